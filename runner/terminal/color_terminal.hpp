@@ -1,0 +1,41 @@
+// Colour sequences for the terminal named by the environment, from its terminfo description.
+#ifndef RUNNER_TERMINAL_COLOR_TERMINAL_HPP
+#define RUNNER_TERMINAL_COLOR_TERMINAL_HPP
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "runner/environment.hpp"
+#include "runner/io_error.hpp"
+#include "runner/terminal/terminal_entry.hpp"
+
+namespace checkrun {
+
+/// A terminal description with its colour count. Pure: it forms sequences, the sink writes them.
+class ColorTerminal {
+ public:
+  explicit ColorTerminal(TerminalEntry entry);
+
+  /// Finds and reads the description named by TERM (TERMINFO, TERMINFO_DIRS, HOME, the fixed
+  /// directories, the MSYSCON fallback). Absent when no usable description exists.
+  static std::optional<ColorTerminal> from_environment(const EnvLookup& env);
+
+  std::uint32_t color_count() const { return colors_; }
+  const TerminalEntry& entry() const { return entry_; }
+
+  /// The bytes that set foreground colour `color`; absent when nothing is to be written;
+  /// an InvalidData IoError when the capability cannot be expanded.
+  std::expected<std::optional<std::string>, IoError> foreground(std::uint32_t color) const;
+  /// The bytes that reset the attributes (sgr0, else sgr, else op); absent when none exists.
+  std::expected<std::optional<std::string>, IoError> reset() const;
+
+ private:
+  TerminalEntry entry_;
+  std::uint32_t colors_ = 0;
+};
+
+}  // namespace checkrun
+
+#endif

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs whatever the build and the tests need and this machine lacks (Debian).
+set -euo pipefail
+
+need=()
+have_cmd() { command -v "$1" >/dev/null 2>&1; }
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+have_cmd cmake || need+=(cmake)
+have_cmd g++ || need+=(g++)
+have_cmd make || need+=(make)
+have_pkg libgtest-dev || need+=(libgtest-dev)
+if [ "${1:-}" = "--tests" ]; then
+  have_pkg libbenchmark-dev || need+=(libbenchmark-dev)
+  have_cmd clang++-19 || need+=(clang-19)
+  have_pkg libclang-rt-19-dev || need+=(libclang-rt-19-dev)
+  have_cmd tic || need+=(ncurses-bin)
+  have_cmd xmllint || need+=(libxml2-utils)
+  have_cmd python3 || need+=(python3)
+fi
+
+if [ ${#need[@]} -gt 0 ]; then
+  sudo_cmd=""
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+  echo "installing: ${need[*]}" >&2
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${need[@]}" >/dev/null
+fi

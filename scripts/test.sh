@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds and runs every test: a normal build, AddressSanitizer with UndefinedBehaviorSanitizer,
+# ThreadSanitizer, then each fuzz target for a bounded time (SCENERY_FUZZ_SECONDS, default 60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh --tests
+jobs="$(nproc)"
+
+run_build() {
+  local dir="$1"; shift
+  echo "== build $dir" >&2
+  cmake -S . -B "build/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "build/$dir" -j"$jobs"
+  echo "== test $dir" >&2
+  ctest --test-dir "build/$dir" --output-on-failure -j"$jobs"
+}
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+run_build normal
+run_build asan -DSCENERY_SANITIZE=address
+run_build tsan -DSCENERY_SANITIZE=thread
+
+echo "== fuzz" >&2
+cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++-19 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSCENERY_BUILD_TESTS=OFF -DSCENERY_BUILD_FUZZ=ON -DSCENERY_WERROR=OFF >/dev/null
+cmake --build build/fuzz -j"$jobs"
+seconds="${SCENERY_FUZZ_SECONDS:-60}"
+for target in build/fuzz/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name="$(basename "$target")"
+  corpus="build/fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  echo "== fuzz $name for ${seconds}s" >&2
+  "$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "fuzz/corpus/${name#fuzz_}" \
+    2>"build/fuzz/$name.log" || { tail -50 "build/fuzz/$name.log"; exit 1; }
+  grep -E 'stat::number_of_executed_units|cov:' "build/fuzz/$name.log" | tail -2 >&2
+done
+echo "== all tests passed" >&2
