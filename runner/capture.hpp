@@ -26,6 +26,8 @@ class CaptureBuffer {
   std::mutex& mutex() { return mutex_; }
   /// Appends with the lock already held.
   void append_locked(std::string_view bytes) { bytes_.append(bytes); }
+  /// Moves the bytes out with the lock already held.
+  std::string take_locked();
 
  private:
   std::mutex mutex_;

@@ -19,6 +19,16 @@ struct SourcePos {
 /// from std::exception, so a check's own `catch (const std::exception&)` does not swallow it.
 struct CheckFailure {};
 
+/// The fixed sentence of a failed result extraction; the message adds ": " and the error.
+inline constexpr std::string_view RESULT_EXTRACTION_TEXT =
+    "took the value of a result that holds an error";
+/// The fixed message of a failed optional-value extraction.
+inline constexpr std::string_view ABSENT_VALUE_TEXT =
+    "took the value of an optional that holds no value";
+/// The one-time note of a failure text written while backtraces are off.
+inline constexpr std::string_view BACKTRACE_NOTE_LINE =
+    "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
+
 /// Names the calling thread for failure headers (any length; the kernel name is shortened).
 void set_current_thread_name(std::string_view name);
 /// The name failure headers show: the set name, else "main" on the main thread, else "<unnamed>".
