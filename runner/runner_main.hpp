@@ -14,6 +14,10 @@ namespace checkrun {
 struct HarnessPresets {
   /// How long a check runs before the long-running warning (test programs shorten it).
   std::chrono::nanoseconds long_running_period = std::chrono::seconds(60);
+  /// Test hook, never set by scenery-bake: when not 0, every worker thread creation is refused
+  /// with this errno value (EAGAIN makes checks run on the main thread; any other value stops
+  /// the runner).
+  int refuse_thread_creation = 0;
 };
 
 /// Runs the checks as the arguments say. Returns only when the process is to end with status 0;

@@ -1,0 +1,45 @@
+// The queue over which workers hand finished checks to the main thread.
+#ifndef RUNNER_RESULT_CHANNEL_HPP
+#define RUNNER_RESULT_CHANNEL_HPP
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "runner/outcome.hpp"
+
+namespace checkrun {
+
+/// Unbounded queue with many senders and one receiver. It has no closed state: a worker that
+/// finishes after the receiver stopped listening still delivers without failing. Share it through
+/// std::shared_ptr so senders keep it alive for as long as they run.
+class ResultChannel {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  /// Enqueues one result and wakes the receiver. Never blocks for long, never fails.
+  void send(CompletedCheck result);
+
+  /// Waits without limit for the next result, in sending order.
+  CompletedCheck receive();
+
+  /// Waits until `deadline` at most (on the monotonic clock); nullopt when nothing arrived by then.
+  /// A deadline in the past only takes what is already queued.
+  std::optional<CompletedCheck> receive_until(Clock::time_point deadline);
+
+ private:
+  CompletedCheck pop_front_locked();
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<CompletedCheck> queue_;
+};
+
+using ResultChannelPtr = std::shared_ptr<ResultChannel>;
+
+}  // namespace checkrun
+
+#endif
