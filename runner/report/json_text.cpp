@@ -1,0 +1,33 @@
+// The JSON string escaper of the event stream.
+#include "runner/report/json_text.hpp"
+
+namespace checkrun {
+
+std::string json_escape(std::string_view bytes) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    switch (b) {
+      case 0x08: out += "\\b"; break;
+      case 0x09: out += "\\t"; break;
+      case 0x0A: out += "\\n"; break;
+      case 0x0C: out += "\\f"; break;
+      case 0x0D: out += "\\r"; break;
+      case 0x22: out += "\\\""; break;
+      case 0x5C: out += "\\\\"; break;
+      default:
+        if (b < 0x20 || b == 0x7F) {
+          out += "\\u00";
+          out.push_back(HEX[b >> 4]);
+          out.push_back(HEX[b & 0x0F]);
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  return out;
+}
+
+}  // namespace checkrun

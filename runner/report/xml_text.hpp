@@ -1,0 +1,29 @@
+// Text for the JUnit document: attribute values and CDATA-wrapped output.
+#ifndef RUNNER_REPORT_XML_TEXT_HPP
+#define RUNNER_REPORT_XML_TEXT_HPP
+
+#include <string>
+#include <string_view>
+
+namespace checkrun {
+
+/// A value for a double-quoted attribute that keeps the document on one line and well-formed,
+/// whatever the bytes. Invalid UTF-8 becomes U+FFFD first. The quote, ampersand, both angle
+/// brackets, line feed, carriage return and tab become hexadecimal character references
+/// ("&#x22;", "&#x26;", "&#x3C;", "&#x3E;", "&#xA;", "&#xD;", "&#x9;"; the last two so that a
+/// parser's attribute-value normalisation does not turn them into spaces). Characters that XML
+/// cannot carry at all, not even as references (the other controls below 0x20, U+FFFE,
+/// U+FFFF), become U+FFFD. Everything else, the apostrophe included, is unchanged. Pure.
+std::string xml_attribute_text(std::string_view bytes);
+
+/// UTF-8 text wrapped as CDATA, in one or more sections joined by "&#xA;" references, so the
+/// result holds no raw line feed. Every "]]>" is split as "]]]]><![CDATA[>", every "<?" as
+/// "<]]><![CDATA[?", each line feed ends one section and starts the next with "&#xA;" between
+/// them, and the empty sections between two consecutive line feeds are left out: "abc\n" gives
+/// "<![CDATA[abc]]>&#xA;<![CDATA[]]>", "a\n\nb" gives "<![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]>".
+/// The text's own bytes are never dropped, even when they spell "<![CDATA[". Pure.
+std::string cdata_wrap(std::string_view text);
+
+}  // namespace checkrun
+
+#endif

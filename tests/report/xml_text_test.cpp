@@ -1,0 +1,86 @@
+// JUnit text: attribute escaping and CDATA wrapping, byte for byte and read back.
+#include "runner/report/xml_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "tests/report/escape_readers.hpp"
+
+namespace checkrun {
+namespace {
+
+struct AttributeCase {
+  std::string_view bytes;
+  std::string_view written;
+  std::string_view read;  ///< what a parser gives back
+};
+
+const AttributeCase ATTRIBUTE_CASES[] = {
+    {"tests::parse_hex_u32_rejects_decimal", "tests::parse_hex_u32_rejects_decimal",
+     "tests::parse_hex_u32_rejects_decimal"},
+    {"a\"b", "a&#x22;b", "a\"b"},
+    {"x & y", "x &#x26; y", "x & y"},
+    {"Vec<u8>", "Vec&#x3C;u8&#x3E;", "Vec<u8>"},
+    {"line\nnext", "line&#xA;next", "line\nnext"},
+    {"cr\rtab\t", "cr&#xD;tab&#x9;", "cr\rtab\t"},
+    {"it's", "it's", "it's"},
+    {"\xC3\xA9", "\xC3\xA9", "\xC3\xA9"},
+    // XML cannot carry these at all, not even as references.
+    {"a\x01" "b\x1B", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+    {std::string_view("\0", 1), "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+    {"\xEF\xBF\xBE\xEF\xBF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"bad\xFF", "bad\xEF\xBF\xBD", "bad\xEF\xBF\xBD"},
+};
+
+TEST(XmlAttributeText, EscapesAsCharacterReferences) {
+  for (const AttributeCase& c : ATTRIBUTE_CASES) {
+    SCOPED_TRACE(std::string(c.written));
+    const std::string written = xml_attribute_text(c.bytes);
+    EXPECT_EQ(written, c.written);
+    const auto read = testing::read_attribute_text(written);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, c.read);
+  }
+}
+
+struct CdataCase {
+  std::string_view text;
+  std::string_view wrapped;
+};
+
+const CdataCase CDATA_CASES[] = {
+    {"", "<![CDATA[]]>"},
+    {"plain", "<![CDATA[plain]]>"},
+    {"abc\n", "<![CDATA[abc]]>&#xA;<![CDATA[]]>"},
+    {"a\n\nb", "<![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]>"},
+    {"\n", "<![CDATA[]]>&#xA;<![CDATA[]]>"},
+    {"\n\n\n", "<![CDATA[]]>&#xA;&#xA;&#xA;<![CDATA[]]>"},
+    {"a]]>b", "<![CDATA[a]]]]><![CDATA[>b]]>"},
+    {"<?xml?>", "<![CDATA[<]]><![CDATA[?xml?>]]>"},
+    {"]]>\n<?", "<![CDATA[]]]]><![CDATA[>]]>&#xA;<![CDATA[<]]><![CDATA[?]]>"},
+    {"cr\r\n", "<![CDATA[cr\r]]>&#xA;<![CDATA[]]>"},
+    {"&amp; <b>", "<![CDATA[&amp; <b>]]>"},
+    {"\nthread 'x' failed at f:1:2:\nboom\n",
+     "<![CDATA[]]>&#xA;<![CDATA[thread 'x' failed at f:1:2:]]>&#xA;<![CDATA[boom]]>&#xA;"
+     "<![CDATA[]]>"},
+    // The text's own "<![CDATA[" before a line feed is kept: only the empty sections the
+    // wrapping makes between two line feeds are left out.
+    {"<![CDATA[\nx", "<![CDATA[<![CDATA[]]>&#xA;<![CDATA[x]]>"},
+    {"<![CDATA[]]>", "<![CDATA[<![CDATA[]]]]><![CDATA[>]]>"},
+};
+
+TEST(CdataWrap, SplitsAndJoinsSections) {
+  for (const CdataCase& c : CDATA_CASES) {
+    SCOPED_TRACE(std::string(c.text));
+    const std::string wrapped = cdata_wrap(c.text);
+    EXPECT_EQ(wrapped, c.wrapped);
+    const auto back = testing::read_cdata_text(wrapped);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, c.text);
+  }
+}
+
+}  // namespace
+}  // namespace checkrun
