@@ -1,0 +1,249 @@
+// Tests of check selection (filters, skips, exact, expected failures, ignored modes) and of
+// the seeded shuffle over the sixteen registered names.
+#include "runner/selection.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace checkrun {
+namespace {
+
+const std::vector<std::string> NAMES = {
+    "tests::bake_mode_parse_round_trip",
+    "tests::distribution_summary_basic",
+    "tests::distribution_summary_empty_is_none",
+    "tests::distribution_summary_single_value",
+    "tests::format_f32_six_sig_normalises_negative_zero",
+    "tests::format_manifest_contains_all_fields",
+    "tests::format_manifest_strict_mode_label",
+    "tests::modder_allocated_filter_passes_retail_content",
+    "tests::modder_allocated_filter_passes_retail_system_records",
+    "tests::modder_allocated_filter_rejects_modder_range",
+    "tests::parse_hex_u32_accepts_prefixed_and_bare",
+    "tests::parse_hex_u32_rejects_decimal",
+    "tests::parse_landblock_spec_range_rejects_inverted",
+    "tests::parse_landblock_spec_single",
+    "tests::parse_landblock_spec_tessmoor_13x13",
+    "tests::write_placement_line_format_is_jsonl_one_line",
+};
+
+std::vector<CheckDescriptor> registry_of(const std::vector<std::string>& names) {
+  std::vector<CheckDescriptor> checks;
+  for (const std::string& name : names) {
+    CheckDescriptor check;
+    check.name = name;
+    checks.push_back(check);
+  }
+  return checks;
+}
+
+const std::vector<CheckDescriptor> REGISTRY = registry_of(NAMES);
+
+std::vector<std::string> names_of(const std::vector<CheckDescriptor>& checks) {
+  std::vector<std::string> names;
+  for (const CheckDescriptor& check : checks) names.push_back(check.name);
+  return names;
+}
+
+// Registry positions, counted from 1 as in the registry table.
+std::vector<std::string> rows(std::initializer_list<std::size_t> positions) {
+  std::vector<std::string> names;
+  for (const std::size_t p : positions) names.push_back(NAMES[p - 1]);
+  return names;
+}
+
+struct SelectCase {
+  std::string label;
+  RunnerOptions options;
+  std::vector<std::string> want;
+};
+
+RunnerOptions with(std::vector<std::string> filters, std::vector<std::string> skip = {},
+                   bool exact = false, IgnoredMode ignored = IgnoredMode::No) {
+  RunnerOptions options;
+  options.filters = std::move(filters);
+  options.skip = std::move(skip);
+  options.exact = exact;
+  options.ignored = ignored;
+  return options;
+}
+
+// Selection over the real registry keeps registry order; the filtered-out count is
+// registered minus selected.
+TEST(SelectChecks, FiltersTheRegistry) {
+  const SelectCase cases[] = {
+      {"no filter, no skip: everything", with({}), NAMES},
+      {"substring filter", with({"parse_landblock_spec"}), rows({13, 14, 15})},
+      {"two filters: the union, each once, in registry order",
+       with({"summary", "hex"}),
+       rows({2, 3, 4, 11, 12})},
+      {"overlapping filters select a check once", with({"hex", "u32", "hex_u32"}), rows({11, 12})},
+      {"exact filter equals a full name",
+       with({"tests::parse_hex_u32_rejects_decimal"}, {}, true),
+       rows({12})},
+      {"exact filter that is only a part of names", with({"parse_hex"}, {}, true), {}},
+      {"the module prefix is part of the name", with({"s::bake"}), rows({1})},
+      {"matching is case-sensitive", with({"HEX"}), {}},
+      {"skip without filter", with({}, {"modder"}), rows({1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15, 16})},
+      {"skip drops what the filter kept", with({"modder"}, {"modder"}), {}},
+      {"several skips", with({"parse"}, {"hex", "single"}), rows({1, 13, 15})},
+      {"exact skip must equal a full name", with({}, {"modder"}, true), NAMES},
+      {"exact skip of a full name",
+       with({}, {"tests::parse_landblock_spec_single"}, true),
+       rows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16})},
+      {"an empty filter selects everything", with({""}), NAMES},
+      {"an empty exact filter selects nothing", with({""}, {}, true), {}},
+      {"an empty skip drops everything", with({}, {""}), {}},
+      {"filters that match nothing", with({"no_such_check"}), {}},
+      {"--ignored: nothing is marked ignored here", with({}, {}, false, IgnoredMode::Only), {}},
+      {"--include-ignored: the same sixteen", with({}, {}, false, IgnoredMode::Include), NAMES},
+  };
+  for (const SelectCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(names_of(select_checks(c.options, REGISTRY)), c.want);
+  }
+  EXPECT_EQ(REGISTRY.size() - select_checks(with({"parse_landblock_spec"}), REGISTRY).size(), 13u);
+  EXPECT_EQ(REGISTRY.size() - select_checks(with({"modder"}, {"modder"}), REGISTRY).size(), 16u);
+}
+
+// A registry that uses the flags the real one leaves unset: expected failures and ignored
+// checks, in between plain ones.
+std::vector<CheckDescriptor> flagged_registry() {
+  std::vector<CheckDescriptor> checks = registry_of({"m::a", "m::b", "m::c", "m::d", "m::e"});
+  checks[1].ignore = true;
+  checks[1].ignore_message = "slow";
+  checks[2].should_fail = ShouldFail::Yes;
+  checks[3].should_fail = ShouldFail::YesWithMessage;
+  checks[3].should_fail_message = "boom";
+  checks[4].ignore = true;
+  return checks;
+}
+
+// The exclusion drops both expected-failure settings; the ignored modes keep, clear or pick the
+// ignore flags; each step keeps the order of what remains.
+TEST(SelectChecks, AppliesExclusionAndIgnoredModes) {
+  const std::vector<CheckDescriptor> registry = flagged_registry();
+
+  RunnerOptions exclude;
+  exclude.exclude_should_fail = true;
+  EXPECT_EQ(names_of(select_checks(exclude, registry)),
+            (std::vector<std::string>{"m::a", "m::b", "m::e"}));
+
+  const std::vector<CheckDescriptor> unchanged = select_checks(RunnerOptions{}, registry);
+  EXPECT_EQ(unchanged, registry);
+
+  const std::vector<CheckDescriptor> included =
+      select_checks(with({}, {}, false, IgnoredMode::Include), registry);
+  ASSERT_EQ(names_of(included), names_of(registry));
+  for (std::size_t i = 0; i < included.size(); ++i) {
+    SCOPED_TRACE(included[i].name);
+    EXPECT_FALSE(included[i].ignore);
+    CheckDescriptor original = registry[i];
+    original.ignore = false;
+    EXPECT_EQ(included[i], original);  // nothing else changes, the ignore message included
+  }
+
+  RunnerOptions only = with({"m::"}, {"e"}, false, IgnoredMode::Only);
+  const std::vector<CheckDescriptor> picked = select_checks(only, registry);
+  ASSERT_EQ(names_of(picked), (std::vector<std::string>{"m::b"}));
+  EXPECT_FALSE(picked[0].ignore);
+  EXPECT_EQ(picked[0].ignore_message, "slow");
+
+  only.exclude_should_fail = true;
+  only.skip.clear();
+  EXPECT_EQ(names_of(select_checks(only, registry)), (std::vector<std::string>{"m::b", "m::e"}));
+}
+
+std::vector<std::string> shuffled(std::uint64_t seed, const std::vector<std::string>& names) {
+  std::vector<CheckDescriptor> checks = registry_of(names);
+  shuffle_checks(seed, checks);
+  return names_of(checks);
+}
+
+// Pinned orders of the sixteen names, so that any change to the hash, the framing of the names
+// or the exchange loop shows up here. Recorded from this implementation, whose hash is checked
+// against the published vectors in siphash_test.cpp.
+TEST(ShuffleChecks, GivesThePinnedOrders) {
+  struct Pinned {
+    std::uint64_t seed;
+    std::vector<std::size_t> order;  // registry positions, from 1
+  };
+  const Pinned pinned[] = {
+      {0, {16, 13, 7, 12, 10, 1, 14, 2, 3, 9, 11, 15, 8, 5, 4, 6}},
+      {1, {9, 8, 1, 11, 6, 13, 10, 5, 16, 15, 2, 3, 14, 12, 7, 4}},
+      {42, {6, 9, 16, 3, 11, 15, 14, 4, 1, 2, 7, 5, 13, 10, 8, 12}},
+      {0xFFFFFFFFFFFFFFFFULL, {16, 11, 14, 5, 9, 2, 13, 4, 10, 1, 12, 8, 15, 7, 3, 6}},
+  };
+  for (const Pinned& p : pinned) {
+    SCOPED_TRACE(p.seed);
+    std::vector<std::string> want;
+    for (const std::size_t position : p.order) want.push_back(NAMES[position - 1]);
+    EXPECT_EQ(shuffled(p.seed, NAMES), want);
+  }
+}
+
+// The same seed over the same selection always gives the same order; the result is a
+// permutation; different seeds give different orders.
+TEST(ShuffleChecks, IsADeterministicPermutation) {
+  std::set<std::vector<std::string>> orders;
+  for (std::uint64_t seed = 0; seed < 32; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::vector<std::string> order = shuffled(seed, NAMES);
+    EXPECT_EQ(shuffled(seed, NAMES), order);
+    std::vector<std::string> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, NAMES);
+    orders.insert(order);
+  }
+  EXPECT_EQ(orders.size(), 32u);
+}
+
+// Only the names count: other fields do not change the order, and they travel with their check.
+TEST(ShuffleChecks, DependsOnlyOnTheNames) {
+  std::vector<CheckDescriptor> checks = registry_of(NAMES);
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    checks[i].start_line = i + 1;
+    checks[i].ignore = i % 2 == 0;
+  }
+  shuffle_checks(7, checks);
+  EXPECT_EQ(names_of(checks), shuffled(7, NAMES));
+  for (const CheckDescriptor& check : checks) {
+    const auto position = static_cast<std::size_t>(
+        std::find(NAMES.begin(), NAMES.end(), check.name) - NAMES.begin());
+    EXPECT_EQ(check.start_line, position + 1) << check.name;
+    EXPECT_EQ(check.ignore, position % 2 == 0) << check.name;
+  }
+}
+
+// A single check stays in place and an empty selection is left alone, for any seed.
+TEST(ShuffleChecks, LeavesTinySelectionsAlone) {
+  for (const std::uint64_t seed : {0ULL, 1ULL, 0xFFFFFFFFFFFFFFFFULL}) {
+    EXPECT_EQ(shuffled(seed, {NAMES[4]}), (std::vector<std::string>{NAMES[4]}));
+    EXPECT_EQ(shuffled(seed, {}), std::vector<std::string>{});
+  }
+}
+
+// The permutation is computed over the selected names only: a smaller selection is not the
+// full shuffled order with the other checks taken out.
+TEST(ShuffleChecks, DependsOnTheSelection) {
+  const std::vector<std::string> parse_checks = rows({11, 12, 13, 14, 15});
+  std::size_t differing = 0;
+  for (std::uint64_t seed = 0; seed < 32; ++seed) {
+    std::vector<std::string> restricted;
+    for (const std::string& name : shuffled(seed, NAMES)) {
+      if (std::find(parse_checks.begin(), parse_checks.end(), name) != parse_checks.end()) {
+        restricted.push_back(name);
+      }
+    }
+    if (shuffled(seed, parse_checks) != restricted) ++differing;
+  }
+  EXPECT_GT(differing, 0u);
+}
+
+}  // namespace
+}  // namespace checkrun
