@@ -1,0 +1,77 @@
+// Shared pieces of the human-readable reports.
+#include "runner/report/console_text.hpp"
+
+#include <algorithm>
+
+#include "runner/report/text_decode.hpp"
+
+namespace checkrun {
+
+std::string run_header(std::uint64_t count, std::optional<std::uint64_t> seed) {
+  std::string text = "\nrunning " + std::to_string(count) + (count == 1 ? " test" : " tests");
+  if (seed) text += " (shuffle seed: " + std::to_string(*seed) + ")";
+  text += "\n";
+  return text;
+}
+
+std::string running_long_line(const CheckDescriptor& check) {
+  return "test " + check.name + " has been running for over 60 seconds\n";
+}
+
+std::string listed_line(const CheckDescriptor& check, std::string_view kind) {
+  std::string line = check.name;
+  line += ": ";
+  line += kind;
+  line += "\n";
+  return line;
+}
+
+IoResult write_section(OutputSink& sink, const std::vector<CheckWithOutput>& entries,
+                       std::string_view title) {
+  const std::string header = "\n" + std::string(title) + ":\n";
+  if (auto r = put_plain(sink, header); !r) return r;
+
+  std::vector<std::string_view> names;
+  names.reserve(entries.size());
+  std::string block;
+  for (const auto& [check, captured] : entries) {
+    names.push_back(check.name);
+    if (captured.empty()) continue;
+    block += "---- " + check.name + " stdout ----\n";
+    block += decode_utf8_lossy(captured);
+    block += "\n";
+  }
+  if (!block.empty()) {
+    if (auto r = put_plain(sink, "\n"); !r) return r;
+    if (auto r = put_plain(sink, block); !r) return r;
+  }
+  if (auto r = put_plain(sink, header); !r) return r;
+
+  std::stable_sort(names.begin(), names.end());
+  for (std::string_view name : names) {
+    std::string line = "    ";
+    line += name;
+    line += "\n";
+    if (auto r = put_plain(sink, line); !r) return r;
+  }
+  return {};
+}
+
+IoResult write_result_line(OutputSink& sink, bool color, const RunTally& tally) {
+  if (auto r = put_plain(sink, "\ntest result: "); !r) return r;
+  const bool ok = tally.failed == 0;
+  if (auto r = put_colored(sink, color, ok ? "ok" : "FAILED", ok ? Color::Green : Color::Red); !r) {
+    return r;
+  }
+  std::string counts = ". " + std::to_string(tally.passed) + " passed; " +
+                       std::to_string(tally.failed) + " failed; " + std::to_string(tally.ignored) +
+                       " ignored; " + std::to_string(tally.measured) + " measured; " +
+                       std::to_string(tally.filtered_out) + " filtered out";
+  if (auto r = put_plain(sink, counts); !r) return r;
+  if (tally.suite_time) {
+    if (auto r = put_plain(sink, "; finished in " + tally.suite_time->text()); !r) return r;
+  }
+  return put_plain(sink, "\n\n");
+}
+
+}  // namespace checkrun

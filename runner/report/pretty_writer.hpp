@@ -1,0 +1,45 @@
+// The pretty report: one line per check, failure sections and the result line.
+#ifndef RUNNER_REPORT_PRETTY_WRITER_HPP
+#define RUNNER_REPORT_PRETTY_WRITER_HPP
+
+#include <optional>
+
+#include "runner/options.hpp"
+#include "runner/report/report_writer.hpp"
+
+namespace checkrun {
+
+/// Writes "test NAME ... ok" lines as checks finish and the sections at the end; every piece is
+/// flushed at once. With several workers the line is written whole when the check finishes,
+/// else its head goes out when the check starts. Also lists checks as "NAME: test".
+class PrettyWriter final : public ReportWriter {
+ public:
+  /// `sink` must outlive the writer. `time_options` present: check times are shown, coloured
+  /// by the warn and critical limits of each check's kind when `color` is on.
+  PrettyWriter(OutputSink& sink, bool color, bool multi_worker,
+               std::optional<TimeOptions> time_options);
+
+  IoResult begin_listing() override;
+  IoResult check_listed(const CheckDescriptor& check, std::string_view kind) override;
+  IoResult end_listing(const ListCounts& counts) override;
+  IoResult begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) override;
+  IoResult check_started(const CheckDescriptor& check) override;
+  IoResult check_running_long(const CheckDescriptor& check) override;
+  IoResult check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
+                          std::optional<CheckTime> time, std::string_view captured,
+                          const RunTally& tally) override;
+  std::expected<bool, IoError> end_run(const RunTally& tally) override;
+
+ private:
+  IoResult write_line_head(const CheckDescriptor& check);
+  IoResult write_time(const CheckDescriptor& check, CheckTime time);
+
+  OutputSink& sink_;
+  bool color_;
+  bool multi_worker_;
+  std::optional<TimeOptions> time_options_;
+};
+
+}  // namespace checkrun
+
+#endif
