@@ -1,0 +1,14 @@
+// The self-check executable: start the process, then hand the arguments and checks to the runner.
+#include <string>
+#include <vector>
+
+#include "runner/process_start.hpp"
+#include "runner/runner_main.hpp"
+#include "src/bin/scenery-bake/registry.hpp"
+
+int main(int argc, char** argv) {
+  checkrun::start_process();
+  const std::vector<std::string> args = checkrun::utf8_arguments(argc, argv);
+  checkrun::run_main(args, scenery::registry_descriptors());
+  return 0;
+}
