@@ -1,0 +1,360 @@
+// Tests of the console run: event order of both schedules, capture, outcomes, the long-running
+// warning, fail-fast, I/O errors and the fallback for refused threads.
+#include "runner/execution.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <iostream>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runner/capture.hpp"
+#include "runner/log_file.hpp"
+#include "runner/report/failure.hpp"
+#include "runner/selection.hpp"
+#include "runner/worker.hpp"
+#include "tests/runner/recording_writer.hpp"
+
+namespace checkrun {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::RecordingWriter;
+
+// --- checks of the test registry: plain functions, as every check entry is ---
+
+std::atomic<bool> partner_done{false};
+std::atomic<int> entry_calls{0};
+std::mutex seen_mutex;
+std::string seen_thread_name;
+pid_t seen_tid = 0;
+
+void passes() {}
+void fails() { fail_check(SourcePos{"tests/runner/execution_test.cpp", 7, 5}, "boom"); }
+void throws() { throw std::runtime_error("bad thing"); }
+void prints() {
+  print("out line\n");
+  eprint("err line\n");
+  std::cout << "cout line\n";
+}
+void prints_from_thread() {
+  std::thread child = start_thread([] { print("from child\n"); });
+  child.join();
+}
+void sleeps_briefly() { std::this_thread::sleep_for(5ms); }
+void sleeps_long() { std::this_thread::sleep_for(400ms); }
+void waits_for_partner() {
+  const auto give_up = std::chrono::steady_clock::now() + 5s;
+  while (!partner_done.load() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(1ms);
+  }
+}
+void partner() { partner_done.store(true); }
+void counts_calls() { ++entry_calls; }
+void records_thread() {
+  const std::lock_guard lock(seen_mutex);
+  seen_thread_name = current_thread_name();
+  seen_tid = ::gettid();
+}
+void fails_on_thread_exit() {
+  at_worker_exit([] { throw std::runtime_error("exit work failed"); });
+}
+
+CheckDescriptor check(std::string name, CheckFn entry, CheckKind kind = CheckKind::Unknown) {
+  CheckDescriptor d;
+  d.name = "t::" + name;
+  d.source_path = "tests/runner/execution_test.cpp";
+  d.start_line = 3;
+  d.start_col = 8;
+  d.kind = kind;
+  d.entry = entry;
+  return d;
+}
+
+RunnerOptions one_thread() {
+  RunnerOptions options;
+  options.test_threads = 1;
+  return options;
+}
+
+struct RunRecord {
+  RecordingWriter writer;
+  std::expected<bool, IoError> result = false;
+};
+
+void run(RunRecord& r, const std::vector<CheckDescriptor>& registry, const RunnerOptions& options,
+         ScheduleSettings schedule = {}, LogFile* log = nullptr) {
+  r.result = run_console(options, registry, r.writer, log, schedule);
+}
+
+class Execution : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { install_stream_capture(); }
+};
+
+// One thread: start and finish strictly alternate in run order, and no long-running warning
+// is given however short the period.
+TEST_F(Execution, SequentialAlternatesStartAndFinish) {
+  RunRecord r;
+  ScheduleSettings schedule{1, 1ns, 0};
+  run(r, {check("a", passes), check("b", fails), check("c", sleeps_briefly)}, one_thread(), schedule);
+  ASSERT_TRUE(r.result.has_value());
+  EXPECT_FALSE(*r.result);
+  EXPECT_EQ(r.writer.events,
+            (std::vector<std::string>{"begin 3", "started t::a", "finished t::a ok", "started t::b",
+                                      "finished t::b failed", "started t::c", "finished t::c ok", "end"}));
+  const RunTally& tally = *r.writer.final_tally;
+  EXPECT_EQ(tally.total, 3u);
+  EXPECT_EQ(tally.passed, 2u);
+  EXPECT_EQ(tally.failed, 1u);
+  ASSERT_TRUE(tally.suite_time.has_value());
+  // The tally handed to check_finished does not yet count that result.
+  for (std::size_t i = 0; i < r.writer.finishes.size(); ++i) EXPECT_EQ(r.writer.finishes[i].counted_before, i);
+}
+
+// Several threads: the first N starts come before any finish, and results are handled in the
+// order they complete, not the order of launch.
+TEST_F(Execution, ConcurrentReportsInCompletionOrder) {
+  partner_done = false;
+  RunRecord r;
+  run(r, {check("waiter", waits_for_partner), check("partner", partner), check("third", passes)},
+      RunnerOptions{}, ScheduleSettings{2, 60s, 0});
+  ASSERT_TRUE(r.result.has_value());
+  EXPECT_TRUE(*r.result);
+  const auto& ev = r.writer.events;
+  ASSERT_EQ(ev.size(), 8u);
+  EXPECT_EQ(ev[0], "begin 3");
+  EXPECT_EQ(ev[1], "started t::waiter");
+  EXPECT_EQ(ev[2], "started t::partner");
+  EXPECT_EQ(ev[3], "finished t::partner ok");
+  EXPECT_EQ(ev[4], "started t::third");
+  EXPECT_EQ(ev.back(), "end");
+  EXPECT_NE(std::find(ev.begin(), ev.end(), "finished t::waiter ok"), ev.end());
+  EXPECT_NE(std::find(ev.begin(), ev.end(), "finished t::third ok"), ev.end());
+}
+
+// A check still running after the period is warned about exactly once, before its result;
+// checks that finish in time never are.
+TEST_F(Execution, LongRunningWarningOncePerSlowCheck) {
+  RunRecord r;
+  run(r, {check("slow", sleeps_long), check("quick", passes)}, RunnerOptions{},
+      ScheduleSettings{2, 100ms, 0});
+  ASSERT_TRUE(r.result.has_value());
+  const auto& ev = r.writer.events;
+  EXPECT_EQ(std::count(ev.begin(), ev.end(), "long t::slow"), 1);
+  EXPECT_EQ(std::count(ev.begin(), ev.end(), "long t::quick"), 0);
+  const auto warned = std::find(ev.begin(), ev.end(), "long t::slow");
+  const auto finished = std::find(ev.begin(), ev.end(), "finished t::slow ok");
+  EXPECT_LT(warned, finished);
+}
+
+// What a check prints through either stream, and what threads it starts print, lands in its
+// own captured output; with capture off nothing is captured.
+TEST_F(Execution, CapturesPrintedOutputPerCheck) {
+  for (const bool capture_off : {false, true}) {
+    SCOPED_TRACE(capture_off);
+    RunnerOptions options = one_thread();
+    options.nocapture = capture_off;
+    RunRecord r;
+    run(r, {check("prints", prints), check("thread", prints_from_thread)}, options);
+    ASSERT_EQ(r.writer.finishes.size(), 2u);
+    EXPECT_EQ(r.writer.finishes[0].captured, capture_off ? "" : "out line\nerr line\ncout line\n");
+    EXPECT_EQ(r.writer.finishes[1].captured, capture_off ? "" : "from child\n");
+    EXPECT_EQ(r.writer.final_tally->successes.size(), 2u);
+  }
+}
+
+// A tripped assertion and an escaping exception both fail only their own check, each with a
+// failure text naming the check's thread.
+TEST_F(Execution, FailuresAreContainedWithTheirText) {
+  RunRecord r;
+  run(r, {check("fails", fails), check("throws", throws), check("after", passes)}, one_thread());
+  ASSERT_EQ(r.writer.finishes.size(), 3u);
+  EXPECT_EQ(r.writer.finishes[0].outcome.kind, CheckOutcome::Kind::Failed);
+  EXPECT_NE(r.writer.finishes[0].captured.find("\nthread 't::fails' ("), std::string::npos);
+  EXPECT_NE(r.writer.finishes[0].captured.find(") failed at tests/runner/execution_test.cpp:7:5:\nboom\n"),
+            std::string::npos);
+  EXPECT_EQ(r.writer.finishes[1].outcome.kind, CheckOutcome::Kind::Failed);
+  EXPECT_NE(r.writer.finishes[1].captured.find(
+                "failed at tests/runner/execution_test.cpp:3:8:\ncheck threw an exception: bad thing\n"),
+            std::string::npos);
+  EXPECT_EQ(r.writer.finishes[2].outcome.kind, CheckOutcome::Kind::Passed);
+  EXPECT_EQ(r.writer.final_tally->failures.size(), 2u);
+}
+
+// A failure after the result was sent turns a pass into the after-success failure; the writer
+// sees the output without the note, the tally keeps it with the note.
+TEST_F(Execution, FailureAfterSuccessBecomesFailedWithMessage) {
+  for (const std::size_t threads : {1u, 2u}) {
+    SCOPED_TRACE(threads);
+    RunRecord r;
+    run(r, {check("late", fails_on_thread_exit)}, RunnerOptions{}, ScheduleSettings{threads, 60s, 0});
+    ASSERT_TRUE(r.result.has_value());
+    EXPECT_FALSE(*r.result);
+    ASSERT_EQ(r.writer.finishes.size(), 1u);
+    EXPECT_EQ(r.writer.finishes[0].outcome,
+              (CheckOutcome{CheckOutcome::Kind::FailedWithMessage, "check thread failed after reporting success"}));
+    EXPECT_EQ(r.writer.finishes[0].captured, "");
+    ASSERT_EQ(r.writer.final_tally->failures.size(), 1u);
+    EXPECT_EQ(r.writer.final_tally->failures[0].second, "note: check thread failed after reporting success");
+  }
+}
+
+// --bench without --test: every check is reported ignored and none of them runs.
+TEST_F(Execution, BenchWithoutTestIgnoresEveryCheck) {
+  entry_calls = 0;
+  RunnerOptions options;
+  options.run_checks = false;
+  options.run_benches = true;
+  RunRecord r;
+  run(r, {check("a", counts_calls), check("b", counts_calls)}, options, ScheduleSettings{2, 60s, 0});
+  EXPECT_EQ(entry_calls.load(), 0);
+  ASSERT_TRUE(r.result.has_value());
+  EXPECT_TRUE(*r.result);
+  EXPECT_EQ(r.writer.final_tally->ignored, 2u);
+  for (const auto& f : r.writer.finishes) EXPECT_FALSE(f.time.has_value());
+}
+
+// Time enforcement turns a pass at or over the critical time into a time failure; a failing
+// check stays failed. Time reporting alone only adds the time.
+TEST_F(Execution, EnsureTimeReclassifiesOnlyPasses) {
+  RunnerOptions options = one_thread();
+  options.time_options = TimeOptions{};
+  options.time_options->unit = TimeLimits{1ms, 2ms};
+  const std::vector<CheckDescriptor> registry = {check("slow", sleeps_briefly, CheckKind::Unit),
+                                                 check("fails", fails, CheckKind::Unit),
+                                                 check("unknown", sleeps_briefly)};
+  RunRecord reported;
+  run(reported, registry, options);
+  EXPECT_EQ(reported.writer.finishes[0].outcome.kind, CheckOutcome::Kind::Passed);
+  ASSERT_TRUE(reported.writer.finishes[0].time.has_value());
+  EXPECT_GE(reported.writer.finishes[0].time->duration, 5ms);
+
+  options.time_options->ensure = true;
+  RunRecord ensured;
+  run(ensured, registry, options);
+  EXPECT_EQ(ensured.writer.finishes[0].outcome.kind, CheckOutcome::Kind::TimeLimitExceeded);
+  EXPECT_EQ(ensured.writer.finishes[1].outcome.kind, CheckOutcome::Kind::Failed);
+  EXPECT_EQ(ensured.writer.finishes[2].outcome.kind, CheckOutcome::Kind::Passed);  // 60 s / 120 s
+  EXPECT_EQ(ensured.writer.final_tally->time_failures.size(), 1u);
+  EXPECT_EQ(ensured.writer.final_tally->failed, 2u);
+}
+
+// Fail-fast ends the schedule after the first failed result; the run finish is still reported.
+TEST_F(Execution, FailFastStopsAfterFirstFailure) {
+  RunnerOptions options = one_thread();
+  options.fail_fast = true;
+  RunRecord r;
+  run(r, {check("a", passes), check("b", fails), check("c", passes)}, options);
+  ASSERT_TRUE(r.result.has_value());
+  EXPECT_FALSE(*r.result);
+  EXPECT_EQ(r.writer.events, (std::vector<std::string>{"begin 3", "started t::a", "finished t::a ok",
+                                                       "started t::b", "finished t::b failed", "end"}));
+  EXPECT_EQ(r.writer.final_tally->total, 3u);
+  EXPECT_EQ(r.writer.final_tally->passed + r.writer.final_tally->failed, 2u);
+}
+
+// The first failing writer call stops the run at once with that error.
+TEST_F(Execution, WriterErrorStopsTheRun) {
+  for (const std::size_t fail_at : {0u, 1u, 2u, 3u}) {
+    SCOPED_TRACE(fail_at);
+    RunRecord r;
+    r.writer.fail_at = fail_at;
+    run(r, {check("a", passes), check("b", passes)}, one_thread());
+    ASSERT_FALSE(r.result.has_value());
+    EXPECT_EQ(r.result.error().os_code, 32);
+    EXPECT_EQ(r.writer.events.size(), fail_at);
+  }
+}
+
+// Each result gets its log line before check_finished; a log write error stops the run before
+// that result reaches the writer.
+TEST_F(Execution, LogLineBeforeEachFinish) {
+  char path[] = "/tmp/execution_test_logXXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  {
+    auto log = LogFile::create(path);
+    ASSERT_TRUE(log.has_value());
+    RunRecord r;
+    run(r, {check("a", passes), check("b", fails)}, one_thread(), {}, &*log);
+    ASSERT_TRUE(r.result.has_value());
+  }
+  std::FILE* in = std::fopen(path, "rb");
+  ASSERT_NE(in, nullptr);
+  char buf[256] = {};
+  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, in);
+  std::fclose(in);
+  ::unlink(path);
+  EXPECT_EQ(std::string(buf, n), "ok t::a\nfailed t::b\n");
+
+  auto full = LogFile::create("/dev/full");
+  ASSERT_TRUE(full.has_value());
+  RunRecord r;
+  run(r, {check("a", passes)}, one_thread(), {}, &*full);
+  ASSERT_FALSE(r.result.has_value());
+  EXPECT_EQ(r.result.error().os_code, ENOSPC);
+  EXPECT_EQ(r.writer.events, (std::vector<std::string>{"begin 1", "started t::a"}));
+}
+
+// No check selected: the run starts with 0, ends at once and succeeds.
+TEST_F(Execution, NothingSelected) {
+  RunnerOptions options = one_thread();
+  options.filters = {"no such check"};
+  RunRecord r;
+  run(r, {check("a", passes), check("b", fails)}, options);
+  ASSERT_TRUE(r.result.has_value());
+  EXPECT_TRUE(*r.result);
+  EXPECT_EQ(r.writer.events, (std::vector<std::string>{"begin 0", "end"}));
+  EXPECT_EQ(r.writer.final_tally->filtered_out, 2u);
+}
+
+// A seed is reported at run start and orders the run as the shuffle orders the selection.
+TEST_F(Execution, SeedShufflesTheRunOrder) {
+  std::vector<CheckDescriptor> registry;
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) registry.push_back(check(name, passes));
+  RunnerOptions options = one_thread();
+  options.shuffle_seed = 42;
+  RunRecord r;
+  run(r, registry, options);
+  EXPECT_EQ(r.writer.seed, std::optional<std::uint64_t>(42));
+  std::vector<CheckDescriptor> expected = registry;
+  shuffle_checks(42, expected);
+  ASSERT_EQ(r.writer.finishes.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(r.writer.finishes[i].name, expected[i].name);
+}
+
+// Workers carry the check's full name; when thread creation is refused for lack of resources
+// the check runs on the calling (main) thread instead.
+TEST_F(Execution, WorkerNamedAfterCheckAndEagainFallback) {
+  RunRecord named;
+  run(named, {check("records", records_thread)}, one_thread());
+  {
+    const std::lock_guard lock(seen_mutex);
+    EXPECT_EQ(seen_thread_name, "t::records");
+    EXPECT_NE(seen_tid, ::gettid());
+  }
+  for (const std::size_t threads : {1u, 3u}) {
+    RunRecord fallback;
+    run(fallback, {check("records", records_thread), check("b", fails)}, RunnerOptions{},
+        ScheduleSettings{threads, 60s, EAGAIN});
+    ASSERT_TRUE(fallback.result.has_value());
+    EXPECT_EQ(fallback.writer.finishes.size(), 2u);
+    EXPECT_EQ(fallback.writer.finishes[1].outcome.kind, CheckOutcome::Kind::Failed);
+    const std::lock_guard lock(seen_mutex);
+    EXPECT_EQ(seen_tid, ::gettid());
+  }
+  EXPECT_EQ(current_capture(), nullptr);  // the fallback leaves no capture behind
+}
+
+}  // namespace
+}  // namespace checkrun

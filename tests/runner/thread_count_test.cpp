@@ -1,0 +1,106 @@
+// Tests of the thread count: the option, the variable, and the cgroup CPU quota.
+#include "runner/thread_count.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace checkrun {
+namespace {
+
+struct SettingCase {
+  const char* text;
+  std::optional<std::size_t> want;
+};
+
+// A whole number of at least 1 with an optional "+"; nothing else.
+TEST(ThreadSetting, ParseTable) {
+  const SettingCase cases[] = {
+      {"1", 1},           {"8", 8},         {"+4", 4},           {"007", 7},
+      {"0", std::nullopt}, {"+0", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},
+      {"-1", std::nullopt}, {" 2", std::nullopt}, {"2 ", std::nullopt}, {"two", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+  };
+  for (const SettingCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parse_thread_setting(c.text), c.want);
+  }
+}
+
+EnvLookup env_of(std::map<std::string, std::string> vars) {
+  return [vars](std::string_view name) -> std::optional<std::string> {
+    const auto it = vars.find(std::string(name));
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+// The option wins over the variable; the variable wins over the processors; without both the
+// count is what the process may use, at least 1.
+TEST(ThreadCount, OptionThenVariableThenProcessors) {
+  EXPECT_EQ(thread_count(3, env_of({{"SCENERY_CHECK_THREADS", "garbage"}})), 3u);
+  EXPECT_EQ(thread_count(std::nullopt, env_of({{"SCENERY_CHECK_THREADS", "+5"}})), 5u);
+  const std::size_t detected = thread_count(std::nullopt, env_of({}));
+  EXPECT_GE(detected, 1u);
+  EXPECT_EQ(detected, available_parallelism().value_or(1));
+}
+
+// A fake root with proc/self files and a cgroup tree.
+class CgroupTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/cgroup_treeXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  void file(const std::string& relative, const std::string& text) {
+    const std::filesystem::path path = root_ / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+  }
+
+  std::filesystem::path root_;
+};
+
+// cgroup v2: cpu.max on the path down to the process's cgroup; the smallest quota wins, "max"
+// is no limit, and a fraction of a processor still gives one.
+TEST_F(CgroupTree, V2CpuMax) {
+  file("proc/self/cgroup", "0::/outer/inner\n");
+  file("proc/self/mountinfo", "30 20 0:26 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw,nsdelegate\n");
+  EXPECT_EQ(cgroup_cpu_quota(root_), std::nullopt);
+  file("sys/fs/cgroup/outer/inner/cpu.max", "max 100000\n");
+  EXPECT_EQ(cgroup_cpu_quota(root_), std::nullopt);
+  file("sys/fs/cgroup/outer/cpu.max", "300000 100000\n");
+  EXPECT_EQ(cgroup_cpu_quota(root_), 3u);
+  file("sys/fs/cgroup/outer/inner/cpu.max", "250000 100000\n");
+  EXPECT_EQ(cgroup_cpu_quota(root_), 2u);
+  file("sys/fs/cgroup/outer/inner/cpu.max", "50000 100000\n");
+  EXPECT_EQ(cgroup_cpu_quota(root_), 1u);
+}
+
+// cgroup v1: the cpu controller's mount (found among others in mountinfo) with its cfs files;
+// a quota of -1 is no limit.
+TEST_F(CgroupTree, V1CfsQuota) {
+  file("proc/self/cgroup", "4:memory:/job\n2:cpu,cpuacct:/job\n0::/\n");
+  file("proc/self/mountinfo",
+       "32 23 0:29 / /sys/fs/cgroup rw,relatime - tmpfs tmpfs rw,mode=755\n"
+       "33 32 0:30 / /sys/fs/cgroup/memory rw,relatime shared:9 - cgroup cgroup rw,memory\n"
+       "34 32 0:31 / /sys/fs/cgroup/cpu,cpuacct rw,relatime shared:10 - cgroup cgroup rw,cpu,cpuacct\n");
+  file("sys/fs/cgroup/cpu,cpuacct/job/cpu.cfs_quota_us", "-1\n");
+  file("sys/fs/cgroup/cpu,cpuacct/job/cpu.cfs_period_us", "100000\n");
+  EXPECT_EQ(cgroup_cpu_quota(root_), std::nullopt);
+  file("sys/fs/cgroup/cpu,cpuacct/job/cpu.cfs_quota_us", "400000\n");
+  EXPECT_EQ(cgroup_cpu_quota(root_), 4u);
+}
+
+// No cgroup files at all: no quota.
+TEST_F(CgroupTree, NothingToRead) { EXPECT_EQ(cgroup_cpu_quota(root_), std::nullopt); }
+
+}  // namespace
+}  // namespace checkrun

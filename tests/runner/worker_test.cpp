@@ -1,0 +1,147 @@
+// Tests of worker threads and the result channel: names, stack sizes, exit work, refusal, and
+// delivery of results in order and within a time limit.
+#include "runner/worker.hpp"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runner/report/failure.hpp"
+#include "runner/result_channel.hpp"
+
+namespace checkrun {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct StackCase {
+  std::optional<std::string> value;
+  std::size_t want;
+};
+
+// The stack setting: a decimal byte count, anything else falls back to 2 MiB.
+TEST(WorkerStack, SettingTable) {
+  const StackCase cases[] = {
+      {std::nullopt, 2097152}, {"4194304", 4194304}, {"+65536", 65536}, {"0", 0},
+      {"", 2097152},           {"-1", 2097152},      {"12k", 2097152}, {" 1", 2097152},
+      {"99999999999999999999999", 2097152},
+  };
+  for (const StackCase& c : cases) {
+    SCOPED_TRACE(c.value.value_or("<unset>"));
+    EXPECT_EQ(stack_size_from_setting(c.value), c.want);
+  }
+}
+
+// A worker carries the given name and a stack of at least the configured size.
+TEST(Worker, NamedWithConfiguredStack) {
+  std::mutex m;
+  std::string name;
+  std::size_t stack = 0;
+  auto worker = spawn_worker("tests::a_rather_long_check_name", [&] {
+    pthread_attr_t attr;
+    ASSERT_EQ(::pthread_getattr_np(::pthread_self(), &attr), 0);
+    std::size_t size = 0;
+    ::pthread_attr_getstacksize(&attr, &size);
+    ::pthread_attr_destroy(&attr);
+    const std::lock_guard lock(m);
+    name = current_thread_name();
+    stack = size;
+  });
+  ASSERT_TRUE(worker.has_value());
+  EXPECT_EQ(join_worker(*worker), WorkerEnd::Normal);
+  EXPECT_EQ(name, "tests::a_rather_long_check_name");
+  EXPECT_GE(stack, worker_stack_size());
+}
+
+// Exit work runs after the body; a failure there ends the worker abnormally.
+TEST(Worker, FailingExitWorkEndsAbnormally) {
+  std::vector<std::string> order;
+  std::mutex m;
+  auto note = [&](std::string step) {
+    const std::lock_guard lock(m);
+    order.push_back(std::move(step));
+  };
+  auto worker = spawn_worker("w", [&] {
+    at_worker_exit([&] { note("exit 1"); });
+    at_worker_exit([] { throw std::runtime_error("x"); });
+    at_worker_exit([&] { note("never"); });
+    note("body");
+  });
+  ASSERT_TRUE(worker.has_value());
+  EXPECT_EQ(join_worker(*worker), WorkerEnd::Abnormal);
+  EXPECT_EQ(order, (std::vector<std::string>{"body", "exit 1"}));
+  EXPECT_TRUE(run_worker_exit_work());  // nothing left on this thread
+}
+
+// A refusal is returned as its errno value, and the body never runs.
+TEST(Worker, RefusalReturnsErrno) {
+  bool ran = false;
+  auto worker = spawn_worker("w", [&] { ran = true; }, EAGAIN);
+  ASSERT_FALSE(worker.has_value());
+  EXPECT_EQ(worker.error(), EAGAIN);
+  EXPECT_FALSE(ran);
+}
+
+CompletedCheck result(std::uint64_t id) {
+  CompletedCheck c;
+  c.id = id;
+  return c;
+}
+
+// Results from many senders all arrive, each sender's in its sending order.
+TEST(ResultChannel, ManySendersOneReceiver) {
+  auto channel = std::make_shared<ResultChannel>();
+  std::vector<std::thread> senders;
+  for (std::uint64_t s = 0; s < 4; ++s) {
+    senders.emplace_back([channel, s] {
+      for (std::uint64_t i = 0; i < 100; ++i) channel->send(result(s * 1000 + i));
+    });
+  }
+  std::vector<std::uint64_t> last(4, 0);
+  std::vector<int> counts(4, 0);
+  for (int i = 0; i < 400; ++i) {
+    const CompletedCheck c = channel->receive();
+    const std::uint64_t s = c.id / 1000;
+    if (counts[s] > 0) {
+      EXPECT_GT(c.id, last[s]);
+    }
+    last[s] = c.id;
+    ++counts[s];
+  }
+  for (auto& t : senders) t.join();
+  EXPECT_EQ(counts, (std::vector<int>{100, 100, 100, 100}));
+}
+
+// A timed receive gives nothing when the deadline passes, takes what is already queued even
+// with a past deadline, and wakes as soon as a result is sent.
+TEST(ResultChannel, TimedReceive) {
+  ResultChannel channel;
+  const auto start = ResultChannel::Clock::now();
+  EXPECT_FALSE(channel.receive_until(start + 20ms).has_value());
+  EXPECT_GE(ResultChannel::Clock::now(), start + 20ms);
+
+  channel.send(result(7));
+  const auto queued = channel.receive_until(start);
+  ASSERT_TRUE(queued.has_value());
+  EXPECT_EQ(queued->id, 7u);
+
+  std::thread late([&] {
+    std::this_thread::sleep_for(10ms);
+    channel.send(result(8));
+  });
+  const auto woken = channel.receive_until(ResultChannel::Clock::now() + 30s);
+  late.join();
+  ASSERT_TRUE(woken.has_value());
+  EXPECT_EQ(woken->id, 8u);
+}
+
+}  // namespace
+}  // namespace checkrun
