@@ -37,6 +37,19 @@ class BakeError {
   std::shared_ptr<const Frames> frames_;  ///< null when no backtrace was recorded
 };
 
+namespace detail {
+
+/// Whether errors record a backtrace, given the values of SCENERY_ERROR_BACKTRACE and
+/// SCENERY_BACKTRACE (null when unset): the first, when set, decides ("0" is off, anything
+/// else on); otherwise the second is on unless unset or "0". BakeError asks this once per
+/// process, at its first error, and keeps the answer.
+bool error_backtrace_wanted(const char* error_setting, const char* general_setting);
+
+/// The text of an operating-system error: "{description} (os error {code})".
+std::string os_error_text(int code);
+
+}  // namespace detail
+
 }  // namespace scenery
 
 #endif

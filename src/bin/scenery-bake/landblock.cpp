@@ -1,0 +1,190 @@
+// Reading landblock selection specs: single keys, rectangles and list files.
+#include "src/bin/scenery-bake/landblock.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+namespace scenery {
+
+namespace detail {
+
+bool is_valid_utf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  while (p < end) {
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+      ++p;
+      continue;
+    }
+    std::size_t length = 0;
+    // The allowed range of the second byte, which rules out overlongs, surrogates and code
+    // points above U+10FFFF; later bytes are plain continuation bytes.
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (static_cast<std::size_t>(end - p) < length) return false;
+    if (p[1] < low || p[1] > high) return false;
+    for (std::size_t i = 2; i < length; ++i)
+      if ((p[i] & 0xC0u) != 0x80u) return false;
+    p += length;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+namespace {
+
+// "0x" and upper-case hex digits without leading zeros: 0xAF, 0x5, 0x10000, 0x0.
+std::string alt_hex(std::uint32_t value) {
+  static constexpr char DIGITS[] = "0123456789ABCDEF";
+  char buf[8];
+  std::size_t n = 0;
+  do {
+    buf[n++] = DIGITS[value & 0xFu];
+    value >>= 4;
+  } while (value != 0);
+  std::string out = "0x";
+  while (n > 0) out += buf[--n];
+  return out;
+}
+
+std::string quoted(std::string_view head, std::string_view text, std::string_view tail) {
+  std::string out;
+  out.reserve(head.size() + text.size() + tail.size() + 2);
+  out.append(head).append("`").append(text).append("`").append(tail);
+  return out;
+}
+
+// The whole file as bytes, or the cause text of a read failure.
+std::expected<std::string, std::string> read_whole_file(std::string_view path) {
+  const std::string c_path{path};
+  // The system call would stop at the first NUL, opening some other file.
+  if (c_path.find('\0') != std::string::npos)
+    return std::unexpected(std::string{"file name contained an unexpected NUL byte"});
+  int fd = -1;
+  do {
+    fd = ::open(c_path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(detail::os_error_text(errno));
+
+  std::string data;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    data.reserve(static_cast<std::size_t>(st.st_size));
+  char chunk[65536];
+  while (true) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      return std::unexpected(detail::os_error_text(code));
+    }
+    if (got == 0) break;
+    data.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return data;
+}
+
+std::expected<std::vector<LandblockKey>, BakeError> parse_list_file(std::string_view path) {
+  auto contents = read_whole_file(path);
+  if (!contents)
+    return std::unexpected(
+        BakeError::wrap(quoted("read landblock list ", path, ""), std::move(contents.error())));
+  const std::string_view text = *contents;
+  if (!detail::is_valid_utf8(text))
+    return std::unexpected(BakeError::wrap(quoted("read landblock list ", path, ""),
+                                           "stream did not contain valid UTF-8"));
+
+  std::vector<LandblockKey> keys;
+  std::size_t start = 0;
+  std::uint64_t line_number = 0;
+  while (start < text.size()) {
+    std::size_t line_feed = text.find('\n', start);
+    if (line_feed == std::string_view::npos) line_feed = text.size();
+    std::string_view line = text.substr(start, line_feed - start);
+    start = line_feed + 1;
+    ++line_number;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+
+    line = detail::trim_unicode_space(line);
+    if (line.empty() || line.front() == '#') continue;
+    auto value = parse_hex_u32(line);
+    if (!value)
+      return std::unexpected(std::move(value.error())
+                                 .with_context(quoted("landblock list ", path,
+                                                      " line " + std::to_string(line_number))));
+    if (*value > 0xFFFFu)
+      return std::unexpected(BakeError::from_message(
+          quoted("landblock id ", line, " is wider than 16 bits \u2014 expected packed key")));
+    keys.push_back(static_cast<LandblockKey>(*value));
+  }
+  return keys;
+}
+
+std::expected<std::vector<LandblockKey>, BakeError> parse_rectangle(std::string_view low_text,
+                                                                    std::string_view high_text) {
+  auto low = parse_hex_u32(low_text);
+  if (!low) return std::unexpected(std::move(low.error()));
+  auto high = parse_hex_u32(high_text);
+  if (!high) return std::unexpected(std::move(high.error()));
+
+  if (*high < *low)
+    return std::unexpected(BakeError::from_message(
+        "--landblocks range high `" + alt_hex(*high) + "` is below low `" + alt_hex(*low) + "`"));
+  for (std::uint32_t bound : {*low, *high})
+    if (bound > 0xFFFFu)
+      return std::unexpected(
+          BakeError::from_message(quoted("range bound ", alt_hex(bound), " is wider than 16 bits")));
+
+  const std::uint32_t lx = *low >> 8, ly = *low & 0xFFu;
+  const std::uint32_t hx = *high >> 8, hy = *high & 0xFFu;
+  if (hx < lx || hy < ly)
+    return std::unexpected(BakeError::from_message(
+        "--landblocks rectangle: hi=(" + alt_hex(hx) + "," + alt_hex(hy) + ") must dominate lo=(" +
+        alt_hex(lx) + "," + alt_hex(ly) + ")"));
+
+  std::vector<LandblockKey> keys;
+  keys.reserve(std::size_t{hx - lx + 1} * std::size_t{hy - ly + 1});
+  for (std::uint32_t x = lx; x <= hx; ++x)
+    for (std::uint32_t y = ly; y <= hy; ++y) keys.push_back(static_cast<LandblockKey>(x << 8 | y));
+  return keys;
+}
+
+}  // namespace
+
+std::expected<std::vector<LandblockKey>, BakeError> parse_landblock_spec(std::string_view spec) {
+  const std::string_view trimmed = detail::trim_unicode_space(spec);
+  if (trimmed.starts_with('@')) return parse_list_file(trimmed.substr(1));
+
+  if (const std::size_t dots = trimmed.find(".."); dots != std::string_view::npos)
+    return parse_rectangle(trimmed.substr(0, dots), trimmed.substr(dots + 2));
+
+  auto value = parse_hex_u32(trimmed);
+  if (!value) return std::unexpected(std::move(value.error()));
+  if (*value > 0xFFFFu)
+    return std::unexpected(
+        BakeError::from_message(quoted("landblock id ", trimmed, " is wider than 16 bits")));
+  return std::vector<LandblockKey>{static_cast<LandblockKey>(*value)};
+}
+
+}  // namespace scenery
