@@ -1,0 +1,121 @@
+// The JUnit XML report writer.
+#include "runner/report/junit_writer.hpp"
+
+#include "runner/report/text_decode.hpp"
+#include "runner/report/xml_text.hpp"
+
+namespace checkrun {
+
+namespace {
+
+constexpr std::string_view DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+std::string_view trim(std::string_view text) {
+  constexpr std::string_view SPACE = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(SPACE);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(SPACE);
+  return text.substr(first, last - first + 1);
+}
+
+std::string output_text(std::string_view captured) {
+  return cdata_wrap(decode_utf8_lossy(captured));
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> junit_names(const CheckDescriptor& check) {
+  const std::string_view name = check.name;
+  switch (check.kind) {
+    case CheckKind::Unit: {
+      const std::size_t cut = name.rfind("::");
+      if (cut == std::string_view::npos) return {"root", std::string(name)};
+      return {std::string(name.substr(0, cut)), std::string(name.substr(cut + 2))};
+    }
+    case CheckKind::Integration: return {"integration", std::string(name)};
+    case CheckKind::Documentation: {
+      const std::size_t cut = name.find(" - ");
+      if (cut == std::string_view::npos) return {"documentation", std::string(trim(name))};
+      return {std::string(trim(name.substr(0, cut))), std::string(trim(name.substr(cut + 3)))};
+    }
+    case CheckKind::Unknown: break;
+  }
+  return {"unknown", std::string(name)};
+}
+
+JunitWriter::JunitWriter(OutputSink& sink) : sink_(sink) {}
+
+IoResult JunitWriter::begin_listing() { return {}; }
+
+IoResult JunitWriter::check_listed(const CheckDescriptor& /*check*/, std::string_view /*kind*/) {
+  return {};
+}
+
+IoResult JunitWriter::end_listing(const ListCounts& /*counts*/) { return {}; }
+
+IoResult JunitWriter::begin_run(std::uint64_t /*count*/, std::optional<std::uint64_t> /*seed*/) {
+  return sink_.write(DECLARATION);
+}
+
+IoResult JunitWriter::check_started(const CheckDescriptor& /*check*/) { return {}; }
+
+IoResult JunitWriter::check_running_long(const CheckDescriptor& /*check*/) { return {}; }
+
+IoResult JunitWriter::check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
+                                     std::optional<CheckTime> time, std::string_view captured,
+                                     const RunTally& /*tally*/) {
+  records_.push_back(Record{check, outcome, time.value_or(CheckTime{}), std::string(captured)});
+  return {};
+}
+
+std::expected<bool, IoError> JunitWriter::end_run(const RunTally& tally) {
+  using Kind = CheckOutcome::Kind;
+  std::string doc = "<testsuites>";
+  doc += "<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
+         std::to_string(tally.failed) + "\" tests=\"" + std::to_string(tally.total) +
+         "\" skipped=\"" + std::to_string(tally.ignored) + "\" >";
+
+  for (const Record& record : records_) {
+    if (record.outcome.kind == Kind::Ignored) continue;
+    const auto [class_name, name] = junit_names(record.check);
+    const std::string time = shortest_seconds(record.time.duration);
+    if (record.outcome.kind == Kind::BenchSamples) {
+      doc += "<testcase classname=\"benchmark::" + xml_attribute_text(class_name) + "\" name=\"" +
+             xml_attribute_text(name) + "\" time=\"" + time + "\" />";
+      continue;
+    }
+    doc += "<testcase classname=\"" + xml_attribute_text(class_name) + "\" name=\"" +
+           xml_attribute_text(name) + "\" time=\"" + time + "\"";
+    switch (record.outcome.kind) {
+      case Kind::Passed:
+        if (record.captured.empty() || !tally.show_output) {
+          doc += "/>";
+        } else {
+          doc += "><system-out>" + output_text(record.captured) + "</system-out></testcase>";
+        }
+        break;
+      case Kind::Failed:
+      case Kind::FailedWithMessage:
+        doc += ">";
+        if (record.outcome.kind == Kind::Failed) {
+          doc += "<failure type=\"assert\"/>";
+        } else {
+          doc += "<failure message=\"" + xml_attribute_text(record.outcome.message) +
+                 "\" type=\"assert\"/>";
+        }
+        if (!record.captured.empty()) {
+          doc += "<system-out>" + output_text(record.captured) + "</system-out>";
+        }
+        doc += "</testcase>";
+        break;
+      case Kind::TimeLimitExceeded: doc += "><failure type=\"timeout\"/></testcase>"; break;
+      case Kind::Ignored:
+      case Kind::BenchSamples: break;
+    }
+  }
+  doc += "<system-out/><system-err/></testsuite></testsuites>\n";
+  if (auto r = sink_.write(doc); !r) return std::unexpected(r.error());
+  return tally.failed == 0;
+}
+
+}  // namespace checkrun
