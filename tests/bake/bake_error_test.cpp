@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <streambuf>
 
@@ -178,6 +177,17 @@ TEST_F(BacktraceSetting, DecidedOnceAtFirstError) {
       testing::ExitedWithCode(0), "");
 }
 
+/// True for " *[0-9]+: .+", the layout of one frame.
+bool is_frame_line(std::string_view line) {
+  const std::size_t digits = line.find_first_not_of(' ');
+  const std::size_t colon = line.find(": ");
+  if (digits == std::string_view::npos || colon == std::string_view::npos || colon == digits)
+    return false;
+  for (std::size_t i = digits; i < colon; ++i)
+    if (line[i] < '0' || line[i] > '9') return false;
+  return line.size() > colon + 2;
+}
+
 /// Makes an error on flush, called from inside the standard library, whose frame has a
 /// mangled name in the dynamic symbol table: the backtrace must show it demangled.
 class ErrorOnSync : public std::streambuf {
@@ -203,10 +213,9 @@ bool backtrace_is_well_formed() {
   // One frame a line: a right-aligned index, a colon, a space, the frame.
   std::istringstream lines(*trace);
   std::string line;
-  const std::regex frame(R"( *[0-9]+: .+)");
   int count = 0;
   while (std::getline(lines, line)) {
-    if (!std::regex_match(line, frame)) return false;
+    if (!is_frame_line(line)) return false;
     ++count;
   }
   if (count < 2) return false;
