@@ -16,8 +16,8 @@
 namespace {
 
 constexpr std::string_view VARIABLES[] = {
-    "SCENERY_CHECK_UNSTABLE",        "SCENERY_CHECK_NOCAPTURE",   "SCENERY_CHECK_SHUFFLE",
-    "SCENERY_CHECK_SHUFFLE_SEED",    "SCENERY_CHECK_TIME_UNIT",   "SCENERY_CHECK_TIME_INTEGRATION",
+    "SCENERY_CHECK_UNSTABLE",     "SCENERY_CHECK_NOCAPTURE", "SCENERY_CHECK_SHUFFLE",
+    "SCENERY_CHECK_SHUFFLE_SEED", "SCENERY_CHECK_TIME_UNIT", "SCENERY_CHECK_TIME_INTEGRATION",
     "SCENERY_CHECK_TIME_DOC",
 };
 constexpr std::size_t VARIABLE_COUNT = std::size(VARIABLES);
@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < VARIABLE_COUNT; ++i) {
     if ((mask >> i & 1U) != 0) values[i] = next < fields.size() ? fields[next++] : std::string();
   }
-  const std::vector<std::string> args(fields.begin() + static_cast<std::ptrdiff_t>(std::min(next, fields.size())),
-                                      fields.end());
+  const std::vector<std::string> args(
+      fields.begin() + static_cast<std::ptrdiff_t>(std::min(next, fields.size())), fields.end());
 
   const checkrun::EnvLookup env = [&values](std::string_view name) -> std::optional<std::string> {
     for (std::size_t i = 0; i < VARIABLE_COUNT; ++i) {

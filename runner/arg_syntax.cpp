@@ -56,7 +56,8 @@ class Scanner {
       } else if (arg == "--") {
         options_ended = true;
       } else if (arg.starts_with("--")) {
-        if (auto error = long_option(std::string_view(arg).substr(2))) return std::unexpected(*error);
+        if (auto error = long_option(std::string_view(arg).substr(2)))
+          return std::unexpected(*error);
       } else {
         if (auto error = cluster(std::string_view(arg).substr(1))) return std::unexpected(*error);
       }

@@ -14,7 +14,8 @@ constexpr std::size_t NAME_COLUMN_WIDTH = 24;
 constexpr std::size_t DESCRIPTION_WIDTH = 54;
 
 constexpr std::array<OptionSpec, OPTION_COUNT> OPTIONS{{
-    {OptionId::IncludeIgnored, "include-ignored", '\0', "", "Run ignored and not ignored tests", true},
+    {OptionId::IncludeIgnored, "include-ignored", '\0', "", "Run ignored and not ignored tests",
+     true},
     {OptionId::Ignored, "ignored", '\0', "", "Run only ignored tests", true},
     {OptionId::ForceRunInProcess, "force-run-in-process", '\0', "",
      "Force tests to run inside the runner process when the build aborts on failure", true},
@@ -23,9 +24,11 @@ constexpr std::array<OptionSpec, OPTION_COUNT> OPTIONS{{
     {OptionId::Test, "test", '\0', "", "Run tests and not benchmarks", true},
     {OptionId::Bench, "bench", '\0', "", "Run benchmarks instead of tests", true},
     {OptionId::List, "list", '\0', "", "List all tests and benchmarks", true},
-    {OptionId::FailFast, "fail-fast", '\0', "", "Don't start new tests after the first failure", true},
+    {OptionId::FailFast, "fail-fast", '\0', "", "Don't start new tests after the first failure",
+     true},
     {OptionId::Help, "help", 'h', "", "Display this message", true},
-    {OptionId::Logfile, "logfile", '\0', "PATH", "Write logs to the specified file (deprecated)", true},
+    {OptionId::Logfile, "logfile", '\0', "PATH", "Write logs to the specified file (deprecated)",
+     true},
     {OptionId::NoCapture, "no-capture", '\0', "",
      "don't capture stdout/stderr of each task, allow printing directly", true},
     {OptionId::TestThreads, "test-threads", '\0', "n_threads",
@@ -48,7 +51,8 @@ constexpr std::array<OptionSpec, OPTION_COUNT> OPTIONS{{
      "json   = Output a json document;\n"
      "junit  = Output a JUnit document",
      true},
-    {OptionId::ShowOutput, "show-output", '\0', "", "Show captured stdout of successful tests", true},
+    {OptionId::ShowOutput, "show-output", '\0', "", "Show captured stdout of successful tests",
+     true},
     {OptionId::Unstable, "", 'Z', "unstable-options",
      "Enable flags that are only accepted on the development channel:\n"
      "unstable-options = Allow use of experimental features",

@@ -37,7 +37,8 @@ enum class OptionId : std::size_t {
   NoCaptureDeprecated,
 };
 
-inline constexpr std::size_t OPTION_COUNT = static_cast<std::size_t>(OptionId::NoCaptureDeprecated) + 1;
+inline constexpr std::size_t OPTION_COUNT =
+    static_cast<std::size_t>(OptionId::NoCaptureDeprecated) + 1;
 
 /// One option: its names, the placeholder of its argument and its stored description.
 struct OptionSpec {

@@ -32,7 +32,8 @@ std::expected<std::uint64_t, std::string> parse_decimal_u64(std::string_view tex
   for (const char c : text) {
     if (c < '0' || c > '9') return std::unexpected("invalid digit found in string");
     const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (MAX - digit) / 10) return std::unexpected("number too large to fit in target type");
+    if (value > (MAX - digit) / 10)
+      return std::unexpected("number too large to fit in target type");
     value = value * 10 + digit;
   }
   return value;
@@ -212,15 +213,14 @@ ParseOutcome parse_options(const std::vector<std::string>& args, const EnvLookup
 
   options.filters = given.free;
 
-  options.nocapture = given.has(OptionId::NoCapture) ||
-                      given.has(OptionId::NoCaptureDeprecated) ||
+  options.nocapture = given.has(OptionId::NoCapture) || given.has(OptionId::NoCaptureDeprecated) ||
                       switched_on(env, NOCAPTURE_VARIABLE);
 
   if (const std::string* threads = value_of(given, OptionId::TestThreads)) {
     auto number = parse_decimal_u64(*threads);
     if (!number) {
-      return OptionError{"argument for --test-threads must be a number > 0 (error: " +
-                         number.error() + ")"};
+      return OptionError{
+          "argument for --test-threads must be a number > 0 (error: " + number.error() + ")"};
     }
     if (*number == 0) return OptionError{"argument for --test-threads must not be 0"};
     options.test_threads = static_cast<std::size_t>(*number);

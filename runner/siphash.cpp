@@ -9,9 +9,7 @@ namespace checkrun {
 
 namespace {
 
-constexpr std::uint64_t rotl(std::uint64_t x, int bits) {
-  return (x << bits) | (x >> (64 - bits));
-}
+constexpr std::uint64_t rotl(std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
 
 struct SipState {
   std::uint64_t v0, v1, v2, v3;
@@ -58,8 +56,8 @@ std::uint64_t siphash(std::span<const unsigned char> bytes, std::uint64_t k0, st
     s.absorb<CompressionRounds>(load_le(bytes.data() + at, 8));
   }
   // The last block holds the remaining bytes and, in its top byte, the length modulo 256.
-  const std::uint64_t last =
-      load_le(bytes.data() + whole, bytes.size() - whole) | (static_cast<std::uint64_t>(bytes.size()) << 56);
+  const std::uint64_t last = load_le(bytes.data() + whole, bytes.size() - whole) |
+                             (static_cast<std::uint64_t>(bytes.size()) << 56);
   s.absorb<CompressionRounds>(last);
   s.v2 ^= 0xff;
   for (int i = 0; i < FinalizationRounds; ++i) s.round();

@@ -45,7 +45,8 @@ TEST(HelpText, NamesTheProgramInTheUsageLine) {
 TEST(HelpText, LeavesOutTheDeprecatedNoCapture) {
   EXPECT_EQ(help_text("p").find("--nocapture"), std::string::npos);
   EXPECT_FALSE(option_spec(OptionId::NoCaptureDeprecated).listed);
-  EXPECT_EQ(option_spec(OptionId::NoCaptureDeprecated).description, "Deprecated, use `--no-capture`");
+  EXPECT_EQ(option_spec(OptionId::NoCaptureDeprecated).description,
+            "Deprecated, use `--no-capture`");
 }
 
 // Every row of the table sits at the index of its id, so lookups by id are sound.
@@ -91,8 +92,8 @@ TEST(HelpEntry, FollowsTheLayoutRules) {
        "        --t             123456789 123456789 123456789 123456789 123456789 1234\n"
        "                        next\n"},
       {"a word longer than 54 characters stands alone",
-       {OptionId::Test, "t", '\0', "", "x a234567890123456789012345678901234567890123456789012345 y",
-        true},
+       {OptionId::Test, "t", '\0', "",
+        "x a234567890123456789012345678901234567890123456789012345 y", true},
        "        --t             x\n"
        "                        a234567890123456789012345678901234567890123456789012345\n"
        "                        y\n"},

@@ -39,8 +39,8 @@ namespace checkrun {
       << " run_checks=" << o.run_checks << " run_benches=" << o.run_benches
       << " logfile=" << o.logfile.value_or("<none>") << " nocapture=" << o.nocapture
       << " color=" << static_cast<int>(o.color) << " format=" << static_cast<int>(o.format)
-      << " shuffle=" << o.shuffle << " seed="
-      << (o.shuffle_seed ? std::to_string(*o.shuffle_seed) : "<none>")
+      << " shuffle=" << o.shuffle
+      << " seed=" << (o.shuffle_seed ? std::to_string(*o.shuffle_seed) : "<none>")
       << " threads=" << (o.test_threads ? std::to_string(*o.test_threads) : "<none>") << " skip=";
   list(o.skip);
   *os << " time=";
@@ -95,7 +95,8 @@ struct MessageCase {
   std::string want;
 };
 
-const std::string GATE_TAIL = " is only accepted on the development channel with -Z unstable-options";
+const std::string GATE_TAIL =
+    " is only accepted on the development channel with -Z unstable-options";
 const std::string Z_REFUSAL =
     "the option `Z` is only accepted on the development channel (set SCENERY_CHECK_UNSTABLE to "
     "enable it)";
@@ -163,25 +164,23 @@ TEST(ParseOptions, ReportsInterpretationErrors) {
       // the gate variable alone does not open the gate
       {{"--fail-fast"}, GATE, "the \"--fail-fast\" flag" + GATE_TAIL},
       // gated flags in their fixed order, then shuffle, then the seed
-      {{"--ensure-time", "--force-run-in-process"}, {}, "the \"--force-run-in-process\" flag" + GATE_TAIL},
+      {{"--ensure-time", "--force-run-in-process"},
+       {},
+       "the \"--force-run-in-process\" flag" + GATE_TAIL},
       {{"--fail-fast", "--exclude-expected-failures"},
        {},
        "the \"--exclude-expected-failures\" flag" + GATE_TAIL},
       {{"--shuffle", "--report-time"}, {}, "the \"--report-time\" flag" + GATE_TAIL},
       {{"--shuffle-seed=1", "--shuffle"}, {}, "the \"--shuffle\" flag" + GATE_TAIL},
-      {gated({"--shuffle-seed", "abc"}),
-       GATE,
+      {gated({"--shuffle-seed", "abc"}), GATE,
        "argument for --shuffle-seed must be a number (error: invalid digit found in string)"},
-      {gated({"--shuffle-seed="}),
-       GATE,
+      {gated({"--shuffle-seed="}), GATE,
        "argument for --shuffle-seed must be a number (error: cannot parse integer from empty "
        "string)"},
-      {gated({"--shuffle-seed", "18446744073709551616"}),
-       GATE,
+      {gated({"--shuffle-seed", "18446744073709551616"}), GATE,
        "argument for --shuffle-seed must be a number (error: number too large to fit in target "
        "type)"},
-      {gated({"--shuffle-seed", "-0"}),
-       GATE,
+      {gated({"--shuffle-seed", "-0"}), GATE,
        "argument for --shuffle-seed must be a number (error: invalid digit found in string)"},
       {{"--include-ignored", "--ignored", "--test-threads=0"},
        {},
@@ -207,12 +206,16 @@ TEST(ParseOptions, ReportsInterpretationErrors) {
        "target type)"},
       {{"--color=blue", "--test-threads=0"}, {}, "argument for --test-threads must not be 0"},
       {{"--color=blue"}, {}, "argument for --color must be auto, always, or never (was blue)"},
-      {{"--color", "--exact"}, {}, "argument for --color must be auto, always, or never (was --exact)"},
+      {{"--color", "--exact"},
+       {},
+       "argument for --color must be auto, always, or never (was --exact)"},
       {{"--color="}, {}, "argument for --color must be auto, always, or never (was )"},
       {{"--format=xml", "--color=blue"},
        {},
        "argument for --color must be auto, always, or never (was blue)"},
-      {{"--format=xml"}, {}, "argument for --format must be pretty, terse, json or junit (was xml)"},
+      {{"--format=xml"},
+       {},
+       "argument for --format must be pretty, terse, json or junit (was xml)"},
       {{"-q", "--format", "Pretty"},
        {},
        "argument for --format must be pretty, terse, json or junit (was Pretty)"},
@@ -298,14 +301,22 @@ TEST(ParseOptions, BuildsTheOptionsRecord) {
       {{"--list", "--exact", "--show-output"},
        {},
        [](RunnerOptions& o) { o.list = o.exact = o.show_output = true; }},
-      {{"a", "--exact", "", "-", "b"}, {}, [](RunnerOptions& o) {
+      {{"a", "--exact", "", "-", "b"},
+       {},
+       [](RunnerOptions& o) {
          o.exact = true;
          o.filters = {"a", "", "-", "b"};
        }},
-      {{"--", "--exact", "-q"}, {}, [](RunnerOptions& o) { o.filters = {"--exact", "-q"}; }},
+      {{"--", "--exact", "-q"},
+       {},
+       [](RunnerOptions& o) {
+         o.filters = {"--exact", "-q"};
+       }},
       {{"--skip", "a", "--skip=b", "--skip", "--list"},
        {},
-       [](RunnerOptions& o) { o.skip = {"a", "b", "--list"}; }},
+       [](RunnerOptions& o) {
+         o.skip = {"a", "b", "--list"};
+       }},
       {{"--test-threads", "+4"}, {}, [](RunnerOptions& o) { o.test_threads = 4; }},
       {{"--test-threads=18446744073709551615"},
        {},
@@ -316,7 +327,9 @@ TEST(ParseOptions, BuildsTheOptionsRecord) {
       {{"--color", "always"}, {}, [](RunnerOptions& o) { o.color = ColorChoice::Always; }},
       {{"--color=never"}, {}, [](RunnerOptions& o) { o.color = ColorChoice::Never; }},
       {{"--color=auto"}, {}, [](RunnerOptions&) {}},
-      {{"--bench"}, {}, [](RunnerOptions& o) {
+      {{"--bench"},
+       {},
+       [](RunnerOptions& o) {
          o.run_checks = false;
          o.run_benches = true;
        }},
@@ -338,8 +351,12 @@ TEST(ParseOptions, BuildsTheOptionsRecord) {
       {{"--Z=unstable-options", "--fail-fast", "--force-run-in-process",
         "--exclude-expected-failures"},
        GATE,
-       [](RunnerOptions& o) { o.fail_fast = o.force_run_in_process = o.exclude_should_fail = true; }},
-      {{"-qZunstable-options", "--format=json"}, GATE, [](RunnerOptions& o) { o.format = ReportFormat::Json; }},
+       [](RunnerOptions& o) {
+         o.fail_fast = o.force_run_in_process = o.exclude_should_fail = true;
+       }},
+      {{"-qZunstable-options", "--format=json"},
+       GATE,
+       [](RunnerOptions& o) { o.format = ReportFormat::Json; }},
       {{"-Z", "unstable-options", "--format", "junit"},
        GATE,
        [](RunnerOptions& o) { o.format = ReportFormat::Junit; }},
@@ -352,7 +369,9 @@ TEST(ParseOptions, BuildsTheOptionsRecord) {
       {{"-Z", "unstable-options"},
        with_gate({{"SCENERY_CHECK_SHUFFLE", "1"}}),
        [](RunnerOptions& o) { o.shuffle = true; }},
-      {{"-Z", "unstable-options"}, with_gate({{"SCENERY_CHECK_SHUFFLE", "0"}}), [](RunnerOptions&) {}},
+      {{"-Z", "unstable-options"},
+       with_gate({{"SCENERY_CHECK_SHUFFLE", "0"}}),
+       [](RunnerOptions&) {}},
       {{"-Z", "unstable-options"},
        with_gate({{"SCENERY_CHECK_SHUFFLE_SEED", "7"}}),
        [](RunnerOptions& o) { o.shuffle_seed = 7; }},
@@ -361,7 +380,9 @@ TEST(ParseOptions, BuildsTheOptionsRecord) {
        with_gate({{"SCENERY_CHECK_SHUFFLE_SEED", "bad"}}),
        [](RunnerOptions& o) { o.shuffle_seed = 5; }},
       // without the gate the shuffle variables mean nothing
-      {{}, {{"SCENERY_CHECK_SHUFFLE", "1"}, {"SCENERY_CHECK_SHUFFLE_SEED", "bad"}}, [](RunnerOptions&) {}},
+      {{},
+       {{"SCENERY_CHECK_SHUFFLE", "1"}, {"SCENERY_CHECK_SHUFFLE_SEED", "bad"}},
+       [](RunnerOptions&) {}},
       {{}, with_gate({{"SCENERY_CHECK_SHUFFLE", "1"}}), [](RunnerOptions&) {}},
       // time options and the duration variables
       {{"-Z", "unstable-options", "--report-time"},
@@ -434,8 +455,9 @@ TEST(ParseOptions, ReadsVariablesOnlyWhenTheyMatter) {
   EXPECT_EQ(read_by({"--no-capture"}), Names{});
   EXPECT_EQ(read_by({"-Z", "unstable-options", "--nocapture", "--shuffle", "--shuffle-seed=1"}),
             (Names{"SCENERY_CHECK_UNSTABLE"}));
-  EXPECT_EQ(read_by({"-Z", "unstable-options", "--no-capture"}),
-            (Names{"SCENERY_CHECK_UNSTABLE", "SCENERY_CHECK_SHUFFLE", "SCENERY_CHECK_SHUFFLE_SEED"}));
+  EXPECT_EQ(
+      read_by({"-Z", "unstable-options", "--no-capture"}),
+      (Names{"SCENERY_CHECK_UNSTABLE", "SCENERY_CHECK_SHUFFLE", "SCENERY_CHECK_SHUFFLE_SEED"}));
   EXPECT_EQ(read_by({"-Z", "unstable-options", "--no-capture", "--shuffle", "--shuffle-seed=1",
                      "--ensure-time"}),
             (Names{"SCENERY_CHECK_UNSTABLE", "SCENERY_CHECK_TIME_UNIT",
@@ -454,7 +476,8 @@ TEST(TimeOptions, PicksLimitsByKind) {
   EXPECT_EQ(time.limits_for(CheckKind::Unknown),
             (TimeLimits{std::chrono::seconds(60), std::chrono::seconds(120)}));
   const TimeOptions defaults;
-  EXPECT_EQ(defaults.limits_for(CheckKind::Unit), (TimeLimits{milliseconds(50), milliseconds(100)}));
+  EXPECT_EQ(defaults.limits_for(CheckKind::Unit),
+            (TimeLimits{milliseconds(50), milliseconds(100)}));
   EXPECT_EQ(defaults.limits_for(CheckKind::Integration),
             (TimeLimits{milliseconds(500), milliseconds(1000)}));
   EXPECT_EQ(defaults.limits_for(CheckKind::Documentation),

@@ -79,22 +79,20 @@ TEST(SelectChecks, FiltersTheRegistry) {
   const SelectCase cases[] = {
       {"no filter, no skip: everything", with({}), NAMES},
       {"substring filter", with({"parse_landblock_spec"}), rows({13, 14, 15})},
-      {"two filters: the union, each once, in registry order",
-       with({"summary", "hex"}),
+      {"two filters: the union, each once, in registry order", with({"summary", "hex"}),
        rows({2, 3, 4, 11, 12})},
       {"overlapping filters select a check once", with({"hex", "u32", "hex_u32"}), rows({11, 12})},
-      {"exact filter equals a full name",
-       with({"tests::parse_hex_u32_rejects_decimal"}, {}, true),
+      {"exact filter equals a full name", with({"tests::parse_hex_u32_rejects_decimal"}, {}, true),
        rows({12})},
       {"exact filter that is only a part of names", with({"parse_hex"}, {}, true), {}},
       {"the module prefix is part of the name", with({"s::bake"}), rows({1})},
       {"matching is case-sensitive", with({"HEX"}), {}},
-      {"skip without filter", with({}, {"modder"}), rows({1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15, 16})},
+      {"skip without filter", with({}, {"modder"}),
+       rows({1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15, 16})},
       {"skip drops what the filter kept", with({"modder"}, {"modder"}), {}},
       {"several skips", with({"parse"}, {"hex", "single"}), rows({1, 13, 15})},
       {"exact skip must equal a full name", with({}, {"modder"}, true), NAMES},
-      {"exact skip of a full name",
-       with({}, {"tests::parse_landblock_spec_single"}, true),
+      {"exact skip of a full name", with({}, {"tests::parse_landblock_spec_single"}, true),
        rows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16})},
       {"an empty filter selects everything", with({""}), NAMES},
       {"an empty exact filter selects nothing", with({""}, {}, true), {}},
@@ -213,8 +211,8 @@ TEST(ShuffleChecks, DependsOnlyOnTheNames) {
   shuffle_checks(7, checks);
   EXPECT_EQ(names_of(checks), shuffled(7, NAMES));
   for (const CheckDescriptor& check : checks) {
-    const auto position = static_cast<std::size_t>(
-        std::find(NAMES.begin(), NAMES.end(), check.name) - NAMES.begin());
+    const auto position =
+        static_cast<std::size_t>(std::find(NAMES.begin(), NAMES.end(), check.name) - NAMES.begin());
     EXPECT_EQ(check.start_line, position + 1) << check.name;
     EXPECT_EQ(check.ignore, position % 2 == 0) << check.name;
   }
