@@ -1,0 +1,88 @@
+// A check program for the end-to-end tests: the runner with a registry of its own.
+//
+// Its checks pass, fail, print, start threads, run long or fail after reporting success, so
+// that every path of the runner shows in real process output. The long-running period is
+// shortened to LONG_RUNNING_PERIOD, and PROBE_REFUSE_THREADS=ERRNO makes every worker thread
+// creation fail with that errno value.
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <source_location>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runner/capture.hpp"
+#include "runner/check.hpp"
+#include "runner/check_descriptor.hpp"
+#include "runner/process_start.hpp"
+#include "runner/runner_main.hpp"
+#include "runner/worker.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using checkrun::SourcePos;
+
+constexpr std::string_view SOURCE = "tests/e2e/probe_main.cpp";
+constexpr auto LONG_RUNNING_PERIOD = 300ms;
+
+SourcePos here(std::source_location loc = std::source_location::current()) {
+  return SourcePos{SOURCE, static_cast<std::uint32_t>(loc.line()), static_cast<std::uint32_t>(loc.column())};
+}
+
+void after_success() {
+  checkrun::at_worker_exit([] { checkrun::fail_check(here(), "releasing the check's resources failed"); });
+}
+
+void fails() { checkrun::check_eq(1 + 1, 3, here()); }
+
+void passes() {}
+
+void prints() {
+  checkrun::print("printed to stdout\n");
+  checkrun::eprint("printed to stderr\n");
+}
+
+void sleeps_forever() { std::this_thread::sleep_for(1h); }
+
+void slow() { std::this_thread::sleep_for(LONG_RUNNING_PERIOD * 3); }
+
+void starts_thread() {
+  std::thread child = checkrun::start_thread([] { checkrun::print("printed by a started thread\n"); });
+  child.join();
+}
+
+checkrun::CheckDescriptor descriptor(std::string name, std::size_t line, checkrun::CheckFn entry) {
+  checkrun::CheckDescriptor d;
+  d.name = "probe::" + name;
+  d.source_path = std::string(SOURCE);
+  d.start_line = line;
+  d.start_col = 6;
+  d.end_line = line;
+  d.end_col = 6 + name.size();
+  d.entry = entry;
+  return d;
+}
+
+// In ascending byte order of the names, as a registry is; the lines are those of the functions.
+std::vector<checkrun::CheckDescriptor> registry() {
+  return {
+      descriptor("after_success", 34, after_success), descriptor("fails", 38, fails),
+      descriptor("passes", 40, passes),               descriptor("prints", 42, prints),
+      descriptor("sleeps_forever", 47, sleeps_forever), descriptor("slow", 49, slow),
+      descriptor("starts_thread", 51, starts_thread),
+  };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  checkrun::start_process();
+  const std::vector<std::string> args = checkrun::utf8_arguments(argc, argv);
+  checkrun::HarnessPresets presets;
+  presets.long_running_period = LONG_RUNNING_PERIOD;
+  if (const char* refuse = std::getenv("PROBE_REFUSE_THREADS")) presets.refuse_thread_creation = std::atoi(refuse);
+  checkrun::run_main(args, registry(), presets);
+  return 0;
+}
