@@ -1,0 +1,73 @@
+// Fuzz target for the report escapers: JSON string escaping, lossy UTF-8 decoding, XML
+// attribute text and CDATA wrapping must each read back, through a strict reader, to exactly
+// what went in; the shortest seconds text must read back to the same double.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "runner/check_time.hpp"
+#include "runner/environment.hpp"
+#include "runner/report/json_text.hpp"
+#include "runner/report/text_decode.hpp"
+#include "runner/report/xml_text.hpp"
+#include "tests/report/escape_readers.hpp"
+
+namespace {
+
+void require(bool ok) {
+  if (!ok) std::abort();
+}
+
+// What an attribute reader should get back: the decoded text with the characters XML cannot
+// carry replaced.
+std::string attribute_value_of(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') {
+      out += "\xEF\xBF\xBD";
+    } else if (text.compare(i, 3, "\xEF\xBF\xBE") == 0 || text.compare(i, 3, "\xEF\xBF\xBF") == 0) {
+      out += "\xEF\xBF\xBD";
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+  const std::string escaped = checkrun::json_escape(bytes);
+  const auto json_back = checkrun::testing::read_json_string_body(escaped);
+  require(json_back.has_value() && *json_back == bytes);
+
+  const std::string text = checkrun::decode_utf8_lossy(bytes);
+  require(checkrun::is_valid_utf8(text));
+  if (checkrun::is_valid_utf8(bytes)) require(text == bytes);
+
+  const std::string wrapped = checkrun::cdata_wrap(text);
+  require(wrapped.find('\n') == std::string::npos);
+  const auto cdata_back = checkrun::testing::read_cdata_text(wrapped);
+  require(cdata_back.has_value() && *cdata_back == text);
+
+  const std::string attribute = checkrun::xml_attribute_text(bytes);
+  const auto attribute_back = checkrun::testing::read_attribute_text(attribute);
+  require(attribute_back.has_value() && *attribute_back == attribute_value_of(text));
+
+  if (size >= sizeof(std::int64_t)) {
+    std::int64_t nanos = 0;
+    std::memcpy(&nanos, data, sizeof nanos);
+    const std::chrono::nanoseconds d(nanos);
+    const std::string seconds = checkrun::shortest_seconds(d);
+    require(seconds.find_first_of("eE") == std::string::npos);
+    require(std::strtod(seconds.c_str(), nullptr) == checkrun::seconds_of(d));
+  }
+  return 0;
+}
