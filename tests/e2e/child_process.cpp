@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <regex>
+#include <string_view>
 #include <stdexcept>
 
 namespace e2e {
@@ -25,6 +25,39 @@ std::vector<char*> c_strings(const std::vector<std::string>& texts) {
 
 void check(int rc, const char* what) {
   if (rc != 0) throw std::runtime_error(std::string(what) + " failed: " + std::to_string(rc));
+}
+
+// The length of the match of `pattern` at the start of `text`, or npos. In a pattern "#" stands
+// for one decimal digit and "+" for one or more; every other character stands for itself.
+std::size_t match_length(std::string_view text, std::string_view pattern) {
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t t = 0;
+  for (const char p : pattern) {
+    if (p == '#' || p == '+') {
+      if (t >= text.size() || !is_digit(text[t])) return std::string_view::npos;
+      ++t;
+      while (p == '+' && t < text.size() && is_digit(text[t])) ++t;
+    } else {
+      if (t >= text.size() || text[t] != p) return std::string_view::npos;
+      ++t;
+    }
+  }
+  return t;
+}
+
+std::string replace_pattern(std::string_view text, std::string_view pattern, std::string_view with) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t n = match_length(text.substr(i), pattern);
+    if (n == std::string_view::npos) {
+      out += text[i++];
+    } else {
+      out += with;
+      i += n;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -124,14 +157,10 @@ ChildResult run_child(const ChildSpec& spec) {
 }
 
 std::string normalise(std::string text) {
-  static const std::regex suite_time(R"(finished in \d+\.\d\ds)");
-  static const std::regex check_time(R"(<\d+\.\d{3}s>)");
-  static const std::regex tid(R"(' \(\d+\) failed at )");
-  static const std::regex position(R"(((?:runner|tests)/[A-Za-z0-9_/]+\.cpp):\d+:\d+:)");
-  text = std::regex_replace(text, suite_time, "finished in X.XXs");
-  text = std::regex_replace(text, check_time, "<X.XXXs>");
-  text = std::regex_replace(text, tid, "' (TID) failed at ");
-  text = std::regex_replace(text, position, "$1:L:C:");
+  text = replace_pattern(text, "finished in +.##s", "finished in X.XXs");
+  text = replace_pattern(text, "<+.###s>", "<X.XXXs>");
+  text = replace_pattern(text, "' (+) failed at ", "' (TID) failed at ");
+  text = replace_pattern(text, ".cpp:+:+:", ".cpp:L:C:");
   return text;
 }
 

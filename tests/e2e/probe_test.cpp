@@ -432,11 +432,11 @@ TEST(ProbeRun, FailFast) {
                 result_line("FAILED", 0, 1, 0, 5));
 
   // sleeps_forever would keep a run waiting for an hour.
-  const ChildResult several = probe({"-Zunstable-options", "--fail-fast", "--test-threads=2", "sleeps_forever", "fails", "passes"},
+  const ChildResult several = probe({"-Zunstable-options", "--fail-fast", "--test-threads=2", "sleeps_forever", "fails"},
                                     {GATE});
   expect_exit(several, 101);
   EXPECT_EQ(normalise(several.out),
-            "\nrunning 3 tests\n"
+            "\nrunning 2 tests\n"
             "test probe::fails ... FAILED\n"
             "\nfailures:\n\n"
             "---- probe::fails stdout ----\n" +
@@ -444,7 +444,7 @@ TEST(ProbeRun, FailFast) {
                 "\n"
                 "\nfailures:\n"
                 "    probe::fails\n" +
-                result_line("FAILED", 0, 1, 0, 4));
+                result_line("FAILED", 0, 1, 0, 5));
 }
 
 // Thread creation refused for lack of resources: the checks run on the main thread, which

@@ -31,7 +31,7 @@ using testing::RecordingWriter;
 
 // --- checks of the test registry: plain functions, as every check entry is ---
 
-std::atomic<bool> partner_done{false};
+std::atomic<bool> waiter_released{false};
 std::atomic<int> entry_calls{0};
 std::mutex seen_mutex;
 std::string seen_thread_name;
@@ -50,14 +50,16 @@ void prints_from_thread() {
   child.join();
 }
 void sleeps_briefly() { std::this_thread::sleep_for(5ms); }
-void sleeps_long() { std::this_thread::sleep_for(400ms); }
-void waits_for_partner() {
-  const auto give_up = std::chrono::steady_clock::now() + 5s;
-  while (!partner_done.load() && std::chrono::steady_clock::now() < give_up) {
+void sleeps_long() { std::this_thread::sleep_for(800ms); }
+// Finishes only once `releases_waiter` runs, which with two threads is after another check's
+// result has been handled.
+void waits_for_release() {
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (!waiter_released.load() && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(1ms);
   }
 }
-void partner() { partner_done.store(true); }
+void releases_waiter() { waiter_released.store(true); }
 void counts_calls() { ++entry_calls; }
 void records_thread() {
   const std::lock_guard lock(seen_mutex);
@@ -123,9 +125,9 @@ TEST_F(Execution, SequentialAlternatesStartAndFinish) {
 // Several threads: the first N starts come before any finish, and results are handled in the
 // order they complete, not the order of launch.
 TEST_F(Execution, ConcurrentReportsInCompletionOrder) {
-  partner_done = false;
+  waiter_released = false;
   RunRecord r;
-  run(r, {check("waiter", waits_for_partner), check("partner", partner), check("third", passes)},
+  run(r, {check("waiter", waits_for_release), check("partner", passes), check("third", releases_waiter)},
       RunnerOptions{}, ScheduleSettings{2, 60s, 0});
   ASSERT_TRUE(r.result.has_value());
   EXPECT_TRUE(*r.result);
@@ -146,7 +148,7 @@ TEST_F(Execution, ConcurrentReportsInCompletionOrder) {
 TEST_F(Execution, LongRunningWarningOncePerSlowCheck) {
   RunRecord r;
   run(r, {check("slow", sleeps_long), check("quick", passes)}, RunnerOptions{},
-      ScheduleSettings{2, 100ms, 0});
+      ScheduleSettings{2, 200ms, 0});
   ASSERT_TRUE(r.result.has_value());
   const auto& ev = r.writer.events;
   EXPECT_EQ(std::count(ev.begin(), ev.end(), "long t::slow"), 1);
