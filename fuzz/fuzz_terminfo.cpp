@@ -1,5 +1,4 @@
-// Fuzz target: arbitrary bytes as a compiled terminfo file; when they are accepted, the colour
-// and reset strings of the entry are expanded as a colour terminal would.
+// Fuzz target: arbitrary bytes as a compiled terminfo file, then its colour strings expanded.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,10 +1,13 @@
-// A parameterized string is first split into tokens (which also finds where each %t and %e
-// jumps), then run on a value stack.
+// Expansion of parameterized strings: split into tokens, then run on a value stack.
+//
+// Splitting first also finds where each %t and %e jumps, and rejects a malformed string before
+// any of it runs.
 #include "runner/terminal/parameterized.hpp"
 
 #include <charconv>
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace checkrun {
@@ -57,11 +60,11 @@ struct FormatSpec {
 
 struct Token {
   Op op = Op::Literal;
-  std::size_t pos = 0;         ///< byte offset of the token in the capability
-  std::string_view text;       ///< Literal: the bytes; otherwise the operator as written
-  std::int32_t value = 0;      ///< PushConst: the constant; PushParam, SetVar, GetVar: the index
-  FormatSpec format;           ///< Format only
-  std::size_t jump = 0;        ///< Then: the token after a false test; Else: after the %;
+  std::size_t pos = 0;     ///< byte offset of the token in the capability
+  std::string_view text;   ///< Literal: the bytes; otherwise the operator as written
+  std::int32_t value = 0;  ///< PushConst: the constant; PushParam, SetVar, GetVar: the index
+  FormatSpec format;       ///< Format only
+  std::size_t jump = 0;    ///< Then: the token after a false test; Else: after the %;
 };
 
 std::string at(std::size_t pos) { return " at byte " + std::to_string(pos); }
@@ -92,12 +95,24 @@ std::expected<Token, std::string> parse_format(std::string_view s, std::size_t s
   bool more = flags;
   while (i < s.size() && (more || s[i] == '0')) {
     switch (s[i]) {
-      case '-': f.left = true; break;
-      case '+': f.plus = true; break;
-      case '#': f.alternate = true; break;
-      case ' ': f.space = true; break;
-      case '0': f.zero = true; break;
-      default: more = false; continue;
+      case '-':
+        f.left = true;
+        break;
+      case '+':
+        f.plus = true;
+        break;
+      case '#':
+        f.alternate = true;
+        break;
+      case ' ':
+        f.space = true;
+        break;
+      case '0':
+        f.zero = true;
+        break;
+      default:
+        more = false;
+        continue;
     }
     ++i;
   }
@@ -121,32 +136,21 @@ std::expected<Token, std::string> parse_format(std::string_view s, std::size_t s
   return t;
 }
 
+/// Operators written as one character after '%' that take no operand of their own.
+constexpr std::pair<char, Op> SIMPLE_OPERATORS[] = {
+    {'c', Op::Char},       {'l', Op::StrLen},     {'+', Op::Add},       {'-', Op::Sub},
+    {'*', Op::Mul},        {'/', Op::Div},        {'m', Op::Mod},       {'&', Op::BitAnd},
+    {'|', Op::BitOr},      {'^', Op::BitXor},     {'=', Op::Equal},     {'>', Op::Greater},
+    {'<', Op::Less},       {'A', Op::LogicalAnd}, {'O', Op::LogicalOr}, {'!', Op::Not},
+    {'~', Op::Complement}, {'i', Op::Increment},  {'?', Op::If},        {'t', Op::Then},
+    {'e', Op::Else},       {';', Op::EndIf},
+};
+
 std::optional<Op> simple_operator(char c) {
-  switch (c) {
-    case 'c': return Op::Char;
-    case 'l': return Op::StrLen;
-    case '+': return Op::Add;
-    case '-': return Op::Sub;
-    case '*': return Op::Mul;
-    case '/': return Op::Div;
-    case 'm': return Op::Mod;
-    case '&': return Op::BitAnd;
-    case '|': return Op::BitOr;
-    case '^': return Op::BitXor;
-    case '=': return Op::Equal;
-    case '>': return Op::Greater;
-    case '<': return Op::Less;
-    case 'A': return Op::LogicalAnd;
-    case 'O': return Op::LogicalOr;
-    case '!': return Op::Not;
-    case '~': return Op::Complement;
-    case 'i': return Op::Increment;
-    case '?': return Op::If;
-    case 't': return Op::Then;
-    case 'e': return Op::Else;
-    case ';': return Op::EndIf;
-    default: return std::nullopt;
+  for (const auto& [name, op] : SIMPLE_OPERATORS) {
+    if (name == c) return op;
   }
+  return std::nullopt;
 }
 
 int variable_index(char c) {
@@ -187,7 +191,8 @@ std::expected<Token, std::string> parse_percent(std::string_view s, std::size_t 
     case 'P':
     case 'g': {
       const int index = i + 1 < s.size() ? variable_index(s[i + 1]) : -1;
-      if (index < 0) return fail(quoted(s.substr(start, 2)) + " needs a variable a-z or A-Z" + at(start));
+      if (index < 0)
+        return fail(quoted(s.substr(start, 2)) + " needs a variable a-z or A-Z" + at(start));
       t.op = c == 'P' ? Op::SetVar : Op::GetVar;
       t.value = index;
       i += 2;
@@ -315,7 +320,8 @@ std::string format_number(const FormatSpec& f, std::int32_t value) {
         if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
       }
     }
-    if (f.alternate && value != 0 && f.conversion != 'o') prefix = f.conversion == 'x' ? "0x" : "0X";
+    if (f.alternate && value != 0 && f.conversion != 'o')
+      prefix = f.conversion == 'x' ? "0x" : "0X";
   }
   std::string digits(buf, r.ptr);
   if (f.precision) {
@@ -381,9 +387,12 @@ class Machine {
     const auto ua = static_cast<std::uint32_t>(a);
     const auto ub = static_cast<std::uint32_t>(b);
     switch (t.op) {
-      case Op::Add: return static_cast<std::int32_t>(ua + ub);
-      case Op::Sub: return static_cast<std::int32_t>(ua - ub);
-      case Op::Mul: return static_cast<std::int32_t>(ua * ub);
+      case Op::Add:
+        return static_cast<std::int32_t>(ua + ub);
+      case Op::Sub:
+        return static_cast<std::int32_t>(ua - ub);
+      case Op::Mul:
+        return static_cast<std::int32_t>(ua * ub);
       case Op::Div:
       case Op::Mod: {
         if (b == 0) return fail("division by zero in " + quoted(t.text) + at(t.pos));
@@ -391,15 +400,24 @@ class Machine {
         return static_cast<std::int32_t>(
             static_cast<std::uint32_t>(t.op == Op::Div ? wa / wb : wa % wb));
       }
-      case Op::BitAnd: return static_cast<std::int32_t>(ua & ub);
-      case Op::BitOr: return static_cast<std::int32_t>(ua | ub);
-      case Op::BitXor: return static_cast<std::int32_t>(ua ^ ub);
-      case Op::Equal: return a == b ? 1 : 0;
-      case Op::Greater: return a > b ? 1 : 0;
-      case Op::Less: return a < b ? 1 : 0;
-      case Op::LogicalAnd: return a != 0 && b != 0 ? 1 : 0;
-      case Op::LogicalOr: return a != 0 || b != 0 ? 1 : 0;
-      default: return 0;
+      case Op::BitAnd:
+        return static_cast<std::int32_t>(ua & ub);
+      case Op::BitOr:
+        return static_cast<std::int32_t>(ua | ub);
+      case Op::BitXor:
+        return static_cast<std::int32_t>(ua ^ ub);
+      case Op::Equal:
+        return a == b ? 1 : 0;
+      case Op::Greater:
+        return a > b ? 1 : 0;
+      case Op::Less:
+        return a < b ? 1 : 0;
+      case Op::LogicalAnd:
+        return a != 0 && b != 0 ? 1 : 0;
+      case Op::LogicalOr:
+        return a != 0 || b != 0 ? 1 : 0;
+      default:
+        return 0;
     }
   }
 
@@ -427,7 +445,8 @@ class Machine {
       case Op::Char: {
         auto n = pop_number(t);
         if (!n) return std::unexpected(n.error());
-        out_ += static_cast<char>(static_cast<unsigned char>(static_cast<std::uint32_t>(*n) & 0xFFu));
+        out_ +=
+            static_cast<char>(static_cast<unsigned char>(static_cast<std::uint32_t>(*n) & 0xFFu));
         return next;
       }
       case Op::PushParam:
@@ -498,8 +517,8 @@ class Machine {
 }  // namespace
 
 std::expected<std::string, std::string> expand_parameterized(std::string_view capability,
-                                                            std::span<const TerminfoValue> params,
-                                                            StaticVariables& statics) {
+                                                             std::span<const TerminfoValue> params,
+                                                             StaticVariables& statics) {
   if (params.size() > MAX_PARAMS) {
     return fail("more than nine parameters (" + std::to_string(params.size()) + ")");
   }
@@ -508,8 +527,8 @@ std::expected<std::string, std::string> expand_parameterized(std::string_view ca
   return Machine(params, statics).run(*tokens);
 }
 
-std::expected<std::string, std::string> expand_parameterized(std::string_view capability,
-                                                            std::span<const TerminfoValue> params) {
+std::expected<std::string, std::string> expand_parameterized(
+    std::string_view capability, std::span<const TerminfoValue> params) {
   StaticVariables statics;
   return expand_parameterized(capability, params, statics);
 }
@@ -535,7 +554,8 @@ std::string remove_padding(std::string_view sequence) {
       }
     }
     bool star = false, slash = false;
-    while (j < sequence.size() && ((sequence[j] == '*' && !star) || (sequence[j] == '/' && !slash))) {
+    while (j < sequence.size() &&
+           ((sequence[j] == '*' && !star) || (sequence[j] == '/' && !slash))) {
       (sequence[j] == '*' ? star : slash) = true;
       ++j;
     }

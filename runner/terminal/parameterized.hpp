@@ -1,5 +1,4 @@
-// Expansion of terminfo parameterized strings (the % language of terminfo(5)) and removal of
-// padding specifications from the result.
+// Expansion of terminfo parameterized strings and removal of padding from the result.
 #ifndef RUNNER_TERMINAL_PARAMETERIZED_HPP
 #define RUNNER_TERMINAL_PARAMETERIZED_HPP
 
@@ -38,12 +37,12 @@ struct StaticVariables {
 /// string where a number is needed or the reverse, division by zero, more than nine
 /// parameters.
 std::expected<std::string, std::string> expand_parameterized(std::string_view capability,
-                                                            std::span<const TerminfoValue> params,
-                                                            StaticVariables& statics);
+                                                             std::span<const TerminfoValue> params,
+                                                             StaticVariables& statics);
 
 /// As above with static variables that live for this one expansion.
 std::expected<std::string, std::string> expand_parameterized(std::string_view capability,
-                                                            std::span<const TerminfoValue> params);
+                                                             std::span<const TerminfoValue> params);
 
 /// Removes every padding specification: "$<", a delay of digits with at most one decimal
 /// place, optionally "*" and "/" (each at most once, in either order), and ">". A "$<" that

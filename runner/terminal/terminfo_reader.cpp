@@ -156,7 +156,8 @@ std::expected<TerminalEntry, std::string> parse_terminfo(std::string_view bytes)
       entry.strings.emplace(name, std::string());
       continue;
     }
-    const std::size_t end = offset < table->size() ? table->find('\0', offset) : std::string_view::npos;
+    const std::size_t end =
+        offset < table->size() ? table->find('\0', offset) : std::string_view::npos;
     if (end == std::string_view::npos) {
       return std::unexpected("string " + std::string(name) + " at offset " +
                              std::to_string(offset) + " has no NUL in the string table");

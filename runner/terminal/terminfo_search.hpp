@@ -1,5 +1,4 @@
-// Where a terminal's compiled description is looked for: the terminfo directories named by the
-// environment and the fixed ones, and the file name inside each.
+// Where the compiled description of a terminal is looked for, in which order.
 #ifndef RUNNER_TERMINAL_TERMINFO_SEARCH_HPP
 #define RUNNER_TERMINAL_TERMINFO_SEARCH_HPP
 

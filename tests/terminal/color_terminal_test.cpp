@@ -1,6 +1,7 @@
-// The colour terminal: the colour-count rule, the foreground and reset sequences, building it
-// from the environment (fixtures compiled by tic, the mintty fallback, files that do not
-// serve), and the real descriptions of the system database compared with tput.
+// Tests of the colour terminal: colour count, sequences, environment, fallback, real terminals.
+//
+// Fixtures are compiled by tic; the real descriptions of the system database are compared
+// with what tput prints.
 #include "runner/terminal/color_terminal.hpp"
 
 #include <sys/stat.h>
@@ -245,7 +246,8 @@ std::string tput(const std::string& term, const std::string& args) {
 // "\E[m^O$<2>" comes out as "\E[m^O", exactly the bytes left after our padding removal.
 // Without setaf (vt100) tput prints nothing and we write nothing.
 TEST(ColorTerminal, SystemDescriptionsMatchTput) {
-  for (const std::string term : {"xterm", "xterm-256color", "screen", "tmux-256color", "linux", "vt100"}) {
+  for (const std::string term :
+       {"xterm", "xterm-256color", "screen", "tmux-256color", "linux", "vt100"}) {
     SCOPED_TRACE(term);
     const auto t = ColorTerminal::from_environment(fake_environment({{"TERM", term}}));
     ASSERT_TRUE(t.has_value()) << "no description for " << term;

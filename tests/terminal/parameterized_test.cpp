@@ -1,5 +1,4 @@
-// Expansion of parameterized strings, operator by operator, its error texts, and the removal
-// of padding specifications.
+// Tests of parameterized-string expansion, operator by operator and fault by fault, and padding.
 #include "runner/terminal/parameterized.hpp"
 
 #include <gtest/gtest.h>
@@ -82,7 +81,9 @@ TEST(ExpandParameterized, OperatorTable) {
       // real descriptions' strings
       {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", {3}, "\x1b[33m"},
       {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", {12}, "\x1b[94m"},
-      {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", {200}, "\x1b[38;5;200m"},
+      {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
+       {200},
+       "\x1b[38;5;200m"},
       {"\x1b[%i%p1%d;%p2%dH", {4, 9}, "\x1b[5;10H"},
       {"\x1b=%p1%' '%+%c%p2%' '%+%c", {2, 11}, "\x1b=\"+"},
       {"\x1b&a%p2%2dc%p1%2dY", {3, 12}, "\x1b&a12c 3Y"},

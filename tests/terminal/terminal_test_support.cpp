@@ -60,11 +60,11 @@ std::string shell_quote(std::string_view text) {
 
 std::string compile_fixture(std::string_view name, const std::filesystem::path& dir,
                             std::string_view flags) {
-  const std::filesystem::path source =
-      std::filesystem::path(SCENERY_SOURCE_DIR) / "tests/terminal/fixtures" / (std::string(name) + ".ti");
-  const CommandResult r = run_command("tic " + std::string(flags) + " -o " +
-                                      shell_quote(dir.string()) + " " +
-                                      shell_quote(source.string()) + " 2>&1");
+  const std::filesystem::path source = std::filesystem::path(SCENERY_SOURCE_DIR) /
+                                       "tests/terminal/fixtures" / (std::string(name) + ".ti");
+  const CommandResult r =
+      run_command("tic " + std::string(flags) + " -o " + shell_quote(dir.string()) + " " +
+                  shell_quote(source.string()) + " 2>&1");
   if (r.status == 0) return "";
   return "tic failed (status " + std::to_string(r.status) + "): " + r.output;
 }

@@ -1,5 +1,4 @@
-// Helpers for the terminal tests: temporary directories, files, fixtures compiled by the
-// system's tic, a fake environment and running a command for its output.
+// Helpers for the terminal tests: temporary files, tic fixtures, a fake environment, commands.
 #ifndef TESTS_TERMINAL_TERMINAL_TEST_SUPPORT_HPP
 #define TESTS_TERMINAL_TERMINAL_TEST_SUPPORT_HPP
 

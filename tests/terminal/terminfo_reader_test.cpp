@@ -1,5 +1,4 @@
-// Reading compiled descriptions: files made by the system's tic, and hand-built files for the
-// value markers, the layout details and every rejected kind.
+// Tests of the terminfo reader on files written by tic and on hand-built, broken files.
 #include "runner/terminal/terminfo_reader.hpp"
 
 #include <gtest/gtest.h>
@@ -42,7 +41,8 @@ struct RawFile {
 
   void set_number(std::string_view name, std::uint32_t value) {
     const std::size_t i = position(number_capability_names(), name);
-    if (numbers.size() <= i) numbers.resize(i + 1, magic == TERMINFO_MAGIC_16BIT ? 0xFFFF : 0xFFFFFFFF);
+    if (numbers.size() <= i)
+      numbers.resize(i + 1, magic == TERMINFO_MAGIC_16BIT ? 0xFFFF : 0xFFFFFFFF);
     numbers[i] = value;
   }
   void set_string(std::string_view name, std::string_view value) {
@@ -144,7 +144,8 @@ TEST(ParseTerminfo, CapabilityTablesMatchTic) {
     source += "\t" + std::string(name) + ",\n";
   }
   for (std::size_t i = 0; i < NUMBER_CAPABILITY_COUNT; ++i) {
-    source += "\t" + std::string(number_capability_names()[i]) + "#" + std::to_string(100 + i) + ",\n";
+    source +=
+        "\t" + std::string(number_capability_names()[i]) + "#" + std::to_string(100 + i) + ",\n";
   }
   for (const std::string_view name : string_capability_names()) {
     // tic turns the AIX box1 string into acsc; box1's place is checked on its own below.
@@ -184,14 +185,15 @@ TEST(ParseTerminfo, CapabilityTablesMatchTic) {
 TEST(ParseTerminfo, ValueMarkers) {
   RawFile f;
   f.booleans = std::string("\1\0\2\xfe\1", 5);  // bw, am, xsb, xhp, xenl
-  f.numbers = {80, 0xFFFF, 0xFFFE, 0};       // cols, it, lines, lm
+  f.numbers = {80, 0xFFFF, 0xFFFE, 0};          // cols, it, lines, lm
   f.set_string("bel", "\a");
   f.set_offset("cr", 0xFFFE);
   f.set_offset("csr", 0xFFFF);
   const auto e = parse_terminfo(f.bytes());
   ASSERT_TRUE(e.has_value()) << e.error();
   EXPECT_EQ(e->booleans, (std::set<std::string>{"bw", "xenl"}));
-  EXPECT_EQ(e->numbers, (std::map<std::string, std::uint32_t>{{"cols", 80}, {"lines", 0xFFFE}, {"lm", 0}}));
+  EXPECT_EQ(e->numbers,
+            (std::map<std::string, std::uint32_t>{{"cols", 80}, {"lines", 0xFFFE}, {"lm", 0}}));
   EXPECT_EQ(e->strings, (std::map<std::string, std::string>{{"bel", "\a"}, {"cr", ""}}));
 
   RawFile wide;
@@ -218,7 +220,8 @@ TEST(ParseTerminfo, LayoutDetails) {
   }
 
   RawFile minus_one;
-  minus_one.bool_count = minus_one.number_count = minus_one.string_count = minus_one.table_size = 0xFFFF;
+  minus_one.bool_count = minus_one.number_count = minus_one.string_count = minus_one.table_size =
+      0xFFFF;
   const auto m = parse_terminfo(minus_one.bytes());
   ASSERT_TRUE(m.has_value()) << m.error();
   EXPECT_EQ(m->names, (std::vector<std::string>{"raw", "raw test terminal"}));

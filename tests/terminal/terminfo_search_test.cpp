@@ -33,19 +33,24 @@ TEST(TerminfoDirectories, Order) {
   const DirsCase cases[] = {
       {"nothing set",
        {},
-       paths({"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/boot/system/data/terminfo"})},
+       paths({"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
+              "/boot/system/data/terminfo"})},
       {"TERMINFO and HOME",
        {{"TERMINFO", "/ti"}, {"HOME", "/home/u"}},
        paths({"/ti", "/home/u/.terminfo", "/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
               "/boot/system/data/terminfo"})},
       {"empty HOME is no home",
        {{"HOME", ""}},
-       paths({"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/boot/system/data/terminfo"})},
+       paths({"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
+              "/boot/system/data/terminfo"})},
       {"TERMINFO_DIRS replaces HOME and the fixed directories",
        {{"TERMINFO", "/ti"}, {"HOME", "/home/u"}, {"TERMINFO_DIRS", "/a::/b"}},
        paths({"/ti", "/a", "/usr/share/terminfo", "/b"})},
-      {"empty TERMINFO_DIRS is one empty element", {{"TERMINFO_DIRS", ""}}, paths({"/usr/share/terminfo"})},
-      {"empty elements at both ends", {{"TERMINFO_DIRS", ":/a:"}},
+      {"empty TERMINFO_DIRS is one empty element",
+       {{"TERMINFO_DIRS", ""}},
+       paths({"/usr/share/terminfo"})},
+      {"empty elements at both ends",
+       {{"TERMINFO_DIRS", ":/a:"}},
        paths({"/usr/share/terminfo", "/a", "/usr/share/terminfo"})},
   };
   for (const DirsCase& c : cases) {
@@ -75,20 +80,23 @@ TEST(FindTerminfoFile, SearchOrder) {
   // TERMINFO comes before the list; HOME is not looked at while TERMINFO_DIRS is set.
   write_file(tmp.path() / "home/.terminfo/a/ansi", "home");
   write_file(tmp.path() / "own/61/ansi", "own");
-  EXPECT_EQ(find_terminfo_file("ansi", fake_environment({{"TERMINFO", (tmp.path() / "own").string()},
-                                                         {"TERMINFO_DIRS", dirs},
-                                                         {"HOME", (tmp.path() / "home").string()}})),
-            tmp.path() / "own/61/ansi");
-  EXPECT_EQ(find_terminfo_file("ansi", fake_environment({{"TERMINFO_DIRS", dirs},
-                                                         {"HOME", (tmp.path() / "home").string()}})),
-            two / "a/ansi");
+  EXPECT_EQ(
+      find_terminfo_file("ansi", fake_environment({{"TERMINFO", (tmp.path() / "own").string()},
+                                                   {"TERMINFO_DIRS", dirs},
+                                                   {"HOME", (tmp.path() / "home").string()}})),
+      tmp.path() / "own/61/ansi");
+  EXPECT_EQ(
+      find_terminfo_file("ansi", fake_environment({{"TERMINFO_DIRS", dirs},
+                                                   {"HOME", (tmp.path() / "home").string()}})),
+      two / "a/ansi");
 }
 
 // HOME/.terminfo is searched first when no list is given.
 TEST(FindTerminfoFile, HomeDirectory) {
   TempDir tmp;
   write_file(tmp.path() / ".terminfo/t/test-term-only-in-home", "x");
-  EXPECT_EQ(find_terminfo_file("test-term-only-in-home", fake_environment({{"HOME", tmp.path().string()}})),
+  EXPECT_EQ(find_terminfo_file("test-term-only-in-home",
+                               fake_environment({{"HOME", tmp.path().string()}})),
             tmp.path() / ".terminfo/t/test-term-only-in-home");
 }
 
