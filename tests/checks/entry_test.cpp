@@ -1,7 +1,6 @@
 // The scenery-bake executable refuses arguments that are not UTF-8 before any check output.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,7 @@ TEST(Entry, NonUtf8ArgumentFailsWith101) {
     std::vector<std::string> args;
     std::string shown;
   };
-  const Case cases[] = {{{"\xFF"}, R"("\\xFF")"}, {{"--list", "tests::x\xFFy"}, R"("tests::x\\xFFy")"}};
+  const Case cases[] = {{{"\xFF"}, R"("\xFF")"}, {{"--list", "tests::x\xFFy"}, R"("tests::x\xFFy")"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     testsupport::ProcessSpec spec;
@@ -26,11 +25,11 @@ TEST(Entry, NonUtf8ArgumentFailsWith101) {
     const testsupport::ProcessResult r = testsupport::run_process(spec);
     EXPECT_EQ(r.exit_code, 101);
     EXPECT_EQ(r.out, "");
-    const std::regex want(
-        "\nthread 'main' \\(TID\\) failed at runner/process_start\\.cpp:[0-9]+:[0-9]+:\n"
-        "took the value of a result that holds an error: " + c.shown + "\n"
-        "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n");
-    EXPECT_TRUE(std::regex_match(testsupport::without_thread_ids(r.err), want)) << r.err;
+    EXPECT_EQ(testsupport::without_positions(testsupport::without_thread_ids(r.err),
+                                             "runner/process_start.cpp"),
+              "\nthread 'main' (TID) failed at runner/process_start.cpp:L:C:\n"
+              "took the value of a result that holds an error: " + c.shown + "\n"
+              "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n");
   }
 }
 

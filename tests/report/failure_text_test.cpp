@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,16 +159,10 @@ TEST(FailureText, TerminateInCapturedCheck) {
     const ProcessResult r = run_driver(c.scenario, std::nullopt);
     EXPECT_EQ(r.signal, SIGABRT);
     EXPECT_EQ(r.out, "printed before the end\n");
-    const std::string err = without_thread_ids(r.err);
-    const std::string head =
-        "\nthread 'tests::terminating' (TID) failed at runner/report/failure.cpp:";
-    const std::string tail = ":\n" + c.message + "\n" + std::string(NOTE);
-    ASSERT_GT(err.size(), head.size() + tail.size()) << err;
-    EXPECT_EQ(err.substr(0, head.size()), head);
-    EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
-    EXPECT_TRUE(std::regex_match(err.substr(head.size(), err.size() - head.size() - tail.size()),
-                                 std::regex("[0-9]+:[0-9]+")))
-        << err;
+    const std::string err = testsupport::without_positions(without_thread_ids(r.err),
+                                                           "runner/report/failure.cpp");
+    EXPECT_EQ(err, "\nthread 'tests::terminating' (TID) failed at runner/report/failure.cpp:L:C:\n" +
+                       c.message + "\n" + std::string(NOTE));
   }
 }
 

@@ -9,11 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <regex>
+#include <string_view>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -133,9 +134,53 @@ inline ProcessResult run_process(const ProcessSpec& spec) {
 }
 
 /// The text with every failure header's thread id replaced by "TID", for comparisons.
-inline std::string without_thread_ids(const std::string& text) {
-  static const std::regex HEADER_TID(R"((thread '[^'\n]*' \()\d+(\) failed at ))");
-  return std::regex_replace(text, HEADER_TID, "$1TID$2");
+inline std::string without_thread_ids(std::string_view text) {
+  constexpr std::string_view OPEN = "thread '";
+  constexpr std::string_view AFTER_ID = ") failed at ";
+  std::string out;
+  std::size_t done = 0;
+  std::size_t from = 0;
+  while ((from = text.find(OPEN, from)) != std::string_view::npos) {
+    from += OPEN.size();
+    const std::size_t line_end = std::min(text.find('\n', from), text.size());
+    const std::size_t close = text.find("' (", from);
+    if (close == std::string_view::npos || close > line_end) continue;
+    const std::size_t first = close + 3;
+    std::size_t last = first;
+    while (last < text.size() && text[last] >= '0' && text[last] <= '9') ++last;
+    if (last == first || text.substr(last, AFTER_ID.size()) != AFTER_ID) continue;
+    out.append(text.substr(done, first - done));
+    out += "TID";
+    done = last;
+    from = last;
+  }
+  out.append(text.substr(done));
+  return out;
+}
+
+/// The text with the line and column after each "`path`:" replaced by "L:C".
+inline std::string without_positions(std::string_view text, std::string_view path) {
+  std::string out;
+  std::size_t done = 0;
+  std::size_t from = 0;
+  const auto digits_end = [&](std::size_t at) {
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at;
+  };
+  while ((from = text.find(path, from)) != std::string_view::npos) {
+    from += path.size();
+    if (from >= text.size() || text[from] != ':') continue;
+    const std::size_t line_end = digits_end(from + 1);
+    if (line_end == from + 1 || line_end >= text.size() || text[line_end] != ':') continue;
+    const std::size_t col_end = digits_end(line_end + 1);
+    if (col_end == line_end + 1) continue;
+    out.append(text.substr(done, from + 1 - done));
+    out += "L:C";
+    done = col_end;
+    from = col_end;
+  }
+  out.append(text.substr(done));
+  return out;
 }
 
 }  // namespace testsupport
