@@ -67,6 +67,11 @@ std::vector<BacktraceFrame> capture_backtrace() {
   const int count = ::backtrace(addresses.data(), MAX_FRAMES);
   std::vector<BacktraceFrame> frames;
   frames.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+  // Frames above this function (a sanitizer's interceptor of backtrace, say) are not the
+  // caller's concern; they are dropped once this function's own frame is recognised.
+  const auto self = reinterpret_cast<std::uintptr_t>(&capture_backtrace);
+  std::size_t own_frame = 0;
+  bool own_frame_found = false;
   for (int i = 0; i < count; ++i) {
     BacktraceFrame frame;
     frame.address = reinterpret_cast<std::uintptr_t>(addresses[static_cast<std::size_t>(i)]);
@@ -78,8 +83,15 @@ std::vector<BacktraceFrame> capture_backtrace() {
       if (info.dli_sname != nullptr) frame.name = demangle(info.dli_sname);
       if (info.dli_fname != nullptr) frame.module = info.dli_fname;
       frame.offset = frame.address - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+      if (!own_frame_found && reinterpret_cast<std::uintptr_t>(info.dli_saddr) == self) {
+        own_frame = frames.size();
+        own_frame_found = true;
+      }
     }
     frames.push_back(std::move(frame));
+  }
+  if (own_frame_found) {
+    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(own_frame + 1));
   }
   return frames;
 }

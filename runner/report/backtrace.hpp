@@ -32,7 +32,8 @@ struct BacktraceFrame {
   bool operator==(const BacktraceFrame&) const = default;
 };
 
-/// Captures the calling thread's stack, innermost frame first, names resolved and demangled.
+/// Captures the calling thread's stack, innermost frame (the caller) first, names resolved
+/// and demangled.
 std::vector<BacktraceFrame> capture_backtrace();
 
 /// The frames the short style shows: the failure machinery at the top of the stack and the
