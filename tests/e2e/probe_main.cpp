@@ -4,6 +4,8 @@
 // that every path of the runner shows in real process output. The long-running period is
 // shortened to LONG_RUNNING_PERIOD, and PROBE_REFUSE_THREADS=ERRNO makes every worker thread
 // creation fail with that errno value.
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -53,6 +55,17 @@ void starts_thread() {
   child.join();
 }
 
+// Prints the size of the stack it runs on.
+void stack_size() {
+  pthread_attr_t attr;
+  std::size_t size = 0;
+  if (::pthread_getattr_np(::pthread_self(), &attr) == 0) {
+    ::pthread_attr_getstacksize(&attr, &size);
+    ::pthread_attr_destroy(&attr);
+  }
+  checkrun::print("stack: " + std::to_string(size) + "\n");
+}
+
 checkrun::CheckDescriptor descriptor(std::string name, std::size_t line, checkrun::CheckFn entry) {
   checkrun::CheckDescriptor d;
   d.name = "probe::" + name;
@@ -68,10 +81,10 @@ checkrun::CheckDescriptor descriptor(std::string name, std::size_t line, checkru
 // In ascending byte order of the names, as a registry is; the lines are those of the functions.
 std::vector<checkrun::CheckDescriptor> registry() {
   return {
-      descriptor("after_success", 34, after_success), descriptor("fails", 38, fails),
-      descriptor("passes", 40, passes),               descriptor("prints", 42, prints),
-      descriptor("sleeps_forever", 47, sleeps_forever), descriptor("slow", 49, slow),
-      descriptor("starts_thread", 51, starts_thread),
+      descriptor("after_success", 36, after_success), descriptor("fails", 40, fails),
+      descriptor("passes", 42, passes),               descriptor("prints", 44, prints),
+      descriptor("sleeps_forever", 49, sleeps_forever), descriptor("slow", 51, slow),
+      descriptor("stack_size", 59, stack_size),       descriptor("starts_thread", 53, starts_thread),
   };
 }
 

@@ -242,7 +242,7 @@ TEST(ProbeRun, PrettyOneWorker) {
             "test probe::passes ... ok\n"
             "test probe::prints ... ok\n"
             "test probe::starts_thread ... ok\n" +
-                result_line("ok", 3, 0, 0, 4));
+                result_line("ok", 3, 0, 0, 5));
 }
 
 // A failing check: its line says FAILED, the failures section shows its captured failure text
@@ -261,7 +261,7 @@ TEST(ProbeRun, PrettyFailure) {
                 "\n"
                 "\nfailures:\n"
                 "    probe::fails\n" +
-                result_line("FAILED", 1, 1, 0, 5));
+                result_line("FAILED", 1, 1, 0, 6));
 }
 
 // Terse: a mark per passed check, a line per failed one, then the same sections.
@@ -277,7 +277,7 @@ TEST(ProbeRun, TerseWithFailure) {
                 "\n"
                 "\nfailures:\n"
                 "    probe::fails\n" +
-                result_line("FAILED", 2, 1, 0, 4));
+                result_line("FAILED", 2, 1, 0, 5));
 }
 
 // --show-output: the successes section with what passed checks (and threads they started)
@@ -297,7 +297,7 @@ TEST(ProbeRun, ShowOutput) {
             "    probe::passes\n"
             "    probe::prints\n"
             "    probe::starts_thread\n" +
-                result_line("ok", 3, 0, 0, 4));
+                result_line("ok", 3, 0, 0, 5));
 }
 
 // Capture off: the checks' printing goes straight to the streams, in between report lines.
@@ -321,7 +321,7 @@ TEST(ProbeRun, NoCapture) {
               "\nfailures:\n"
               "\nfailures:\n"
               "    probe::fails\n" +
-                  result_line("FAILED", 1, 1, 0, 5));
+                  result_line("FAILED", 1, 1, 0, 6));
     EXPECT_EQ(normalise(r.err), failure_text("probe::fails", FAILS_MESSAGE, true) + "printed to stderr\n");
   }
   // "0" keeps capture on.
@@ -342,7 +342,7 @@ TEST(ProbeRun, FailureAfterReportingSuccess) {
             "note: check thread failed after reporting success\n"
             "\nfailures:\n"
             "    probe::after_success\n" +
-                result_line("FAILED", 0, 1, 0, 6));
+                result_line("FAILED", 0, 1, 0, 7));
   EXPECT_EQ(normalise(r.err), failure_text("probe::after_success", "releasing the check's resources failed", true));
 }
 
@@ -354,27 +354,45 @@ TEST(ProbeRun, BenchIgnoresEveryCheck) {
             "\nrunning 2 tests\n"
             "test probe::fails ... ignored\n"
             "test probe::sleeps_forever ... ignored\n" +
-                result_line("ok", 0, 0, 2, 5));
+                result_line("ok", 0, 0, 2, 6));
   const ChildResult both = probe({"--bench", "--test", "--test-threads=1", "passes"});
-  EXPECT_EQ(normalise(both.out), "\nrunning 1 test\ntest probe::passes ... ok\n" + result_line("ok", 1, 0, 0, 6));
+  EXPECT_EQ(normalise(both.out), "\nrunning 1 test\ntest probe::passes ... ok\n" + result_line("ok", 1, 0, 0, 7));
 }
 
 // Nothing selected: running 0 tests, the result line, status 0.
 TEST(ProbeRun, NothingSelected) {
   const ChildResult r = probe({"no_such_check"});
   expect_exit(r, 0);
-  EXPECT_EQ(normalise(r.out), "\nrunning 0 tests\n" + result_line("ok", 0, 0, 0, 7));
+  EXPECT_EQ(normalise(r.out), "\nrunning 0 tests\n" + result_line("ok", 0, 0, 0, 8));
 }
 
 // A seed shows in the first line, and the same seed gives the same order.
 TEST(ProbeRun, ShuffleSeedIsReported) {
   const std::vector<std::string> args = {"-Zunstable-options", "--shuffle-seed=42", "--test-threads=1",
-                                         "--skip=sleeps_forever", "--skip=slow", "--skip=fails", "--skip=after"};
+                                         "--skip=sleeps_forever", "--skip=slow", "--skip=fails", "--skip=after",
+                                         "--skip=stack"};
   const ChildResult first = probe(args, {GATE});
   const ChildResult second = probe(args, {GATE});
   expect_exit(first, 0);
   EXPECT_TRUE(first.out.starts_with("\nrunning 3 tests (shuffle seed: 42)\n")) << first.out;
   EXPECT_EQ(normalise(first.out), normalise(second.out));
+}
+
+// Workers get a stack of SCENERY_CHECK_MIN_STACK bytes when it holds a number, else 2 MiB.
+TEST(ProbeRun, WorkerStackSize) {
+  const MessageCase cases[] = {
+      {{}, {}, "2097152"},
+      {{}, {"SCENERY_CHECK_MIN_STACK=1048576"}, "1048576"},
+      {{}, {"SCENERY_CHECK_MIN_STACK=+4194304"}, "4194304"},
+      {{}, {"SCENERY_CHECK_MIN_STACK=lots"}, "2097152"},
+  };
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ChildResult r = probe({"--show-output", "--exact", "probe::stack_size"}, c.env);
+    expect_exit(r, 0);
+    EXPECT_NE(r.out.find("\n---- probe::stack_size stdout ----\nstack: " + c.message + "\n\n"), std::string::npos)
+        << r.out;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -407,7 +425,7 @@ TEST(ProbeRun, SeveralWorkersWithLongRunningWarning) {
                                               "test probe::slow has been running for over 60 seconds",
                                               "test probe::starts_thread ... ok"}));
   EXPECT_EQ(lines[7], "");
-  EXPECT_EQ(lines[8], "test result: ok. 4 passed; 0 failed; 0 ignored; 0 measured; 3 filtered out; finished in X.XXs");
+  EXPECT_EQ(lines[8], "test result: ok. 4 passed; 0 failed; 0 ignored; 0 measured; 4 filtered out; finished in X.XXs");
   // The thread-count variable chooses several workers too; one worker never warns.
   const ChildResult by_variable = probe({"slow", "passes"}, {"SCENERY_CHECK_THREADS=+2"});
   EXPECT_NE(by_variable.out.find("has been running for over 60 seconds"), std::string::npos);
@@ -429,7 +447,7 @@ TEST(ProbeRun, FailFast) {
                 "\n"
                 "\nfailures:\n"
                 "    probe::fails\n" +
-                result_line("FAILED", 0, 1, 0, 5));
+                result_line("FAILED", 0, 1, 0, 6));
 
   // sleeps_forever would keep a run waiting for an hour.
   const ChildResult several = probe({"-Zunstable-options", "--fail-fast", "--test-threads=2", "sleeps_forever", "fails"},
@@ -444,7 +462,7 @@ TEST(ProbeRun, FailFast) {
                 "\n"
                 "\nfailures:\n"
                 "    probe::fails\n" +
-                result_line("FAILED", 0, 1, 0, 5));
+                result_line("FAILED", 0, 1, 0, 6));
 }
 
 // Thread creation refused for lack of resources: the checks run on the main thread, which
@@ -462,7 +480,7 @@ TEST(ProbeRun, RefusedThreads) {
                 "\n"
                 "\nfailures:\n"
                 "    probe::fails\n" +
-                result_line("FAILED", 1, 1, 0, 5));
+                result_line("FAILED", 1, 1, 0, 6));
 
   const ChildResult eperm = probe({"--test-threads=1", "passes"}, {"PROBE_REFUSE_THREADS=1"});
   expect_exit(eperm, 101);
@@ -506,7 +524,7 @@ TEST_F(ProbeFiles, LogFile) {
   expect_exit(timed, 0);
   EXPECT_EQ(timed.err, "warning: `--logfile` is deprecated");
   EXPECT_EQ(normalise(read(log)), "ok probe::passes <X.XXXs>\n");
-  EXPECT_EQ(normalise(timed.out), "\nrunning 1 test\ntest probe::passes ... ok <X.XXXs>\n" + result_line("ok", 1, 0, 0, 6));
+  EXPECT_EQ(normalise(timed.out), "\nrunning 1 test\ntest probe::passes ... ok <X.XXXs>\n" + result_line("ok", 1, 0, 0, 7));
 
   const ChildResult unwritable = probe({"--logfile", (dir_ / "no/such/dir.log").string(), "passes"});
   expect_exit(unwritable, 101);
@@ -537,8 +555,8 @@ TEST_F(ProbeFiles, ListInEachFormat) {
   EXPECT_EQ(json.out,
             "{ \"type\": \"suite\", \"event\": \"discovery\" }\n"
             "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"probe::fails\", \"ignore\": false, "
-            "\"ignore_message\": \"\", \"source_path\": \"tests/e2e/probe_main.cpp\", \"start_line\": 38, "
-            "\"start_col\": 6, \"end_line\": 38, \"end_col\": 11 }\n"
+            "\"ignore_message\": \"\", \"source_path\": \"tests/e2e/probe_main.cpp\", \"start_line\": 40, "
+            "\"start_col\": 6, \"end_line\": 40, \"end_col\": 11 }\n"
             "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 1, \"benchmarks\": 0, \"total\": 1, "
             "\"ignored\": 0 }\n");
 }
