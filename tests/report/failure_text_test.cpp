@@ -76,6 +76,7 @@ TEST(FailureText, NoteOnlyOnceWhenTwoChecksFailTogether) {
   for (int round = 0; round < 5; ++round) {
     const ProcessResult r = run_driver("two-at-once", std::nullopt);
     ASSERT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
     const std::string out = without_thread_ids(r.out);
     const std::size_t split = out.find("--\n");
     ASSERT_NE(split, std::string::npos);
@@ -96,6 +97,8 @@ TEST(FailureText, ShortBacktrace) {
   for (const char* setting : {"1", "", "yes", "FULL"}) {
     SCOPED_TRACE(setting);
     const ProcessResult r = run_driver("condition", std::string(setting));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
     const std::string out = without_thread_ids(r.out);
     const std::string head =
         header("tests::condition", "12:5") + "assertion failed: 1 + 1 == 3\nstack backtrace:\n";
@@ -110,6 +113,8 @@ TEST(FailureText, ShortBacktrace) {
 // "full" shows every frame with its module, the failure machinery included.
 TEST(FailureText, FullBacktrace) {
   const ProcessResult r = run_driver("condition", "full");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
   const std::string out = without_thread_ids(r.out);
   const std::string head =
       header("tests::condition", "12:5") + "assertion failed: 1 + 1 == 3\nstack backtrace:\n  0: ";
