@@ -25,8 +25,8 @@ BacktraceStyle backtrace_style();
 /// One frame of a captured stack.
 struct BacktraceFrame {
   std::uintptr_t address = 0;
-  std::string name;    ///< demangled symbol name; empty when unknown
-  std::string module;  ///< file of the object holding the frame; empty when unknown
+  std::string name;           ///< demangled symbol name; empty when unknown
+  std::string module;         ///< file of the object holding the frame; empty when unknown
   std::uintptr_t offset = 0;  ///< address relative to the module's load address
 
   bool operator==(const BacktraceFrame&) const = default;

@@ -35,13 +35,14 @@ concept HasDebugForm = requires(const T& value) {
 };
 
 template <class T>
-concept CharacterType =
-    std::same_as<std::remove_cv_t<T>, char> || std::same_as<std::remove_cv_t<T>, wchar_t> ||
+concept CharacterType = std::same_as < std::remove_cv_t<T>,
+char > || std::same_as<std::remove_cv_t<T>, wchar_t> ||
     std::same_as<std::remove_cv_t<T>, char8_t> || std::same_as<std::remove_cv_t<T>, char16_t> ||
     std::same_as<std::remove_cv_t<T>, char32_t>;
 
 template <class T>
-concept NumberType = std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool> && !CharacterType<T>;
+concept NumberType =
+    std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool> && !CharacterType<T>;
 
 template <class>
 inline constexpr bool NO_DEBUG_FORM = false;

@@ -76,8 +76,8 @@ void write_header_and_message(const Destination& out, const SourcePos& pos,
   const std::string line = std::to_string(pos.line);
   const std::string col = std::to_string(pos.col);
   const std::array<std::string_view, 16> pieces = {
-      "\n",   "thread '", name, "' (", tid,     ") ",    FAILURE_VERB, " at ",
-      pos.path, ":",      line, ":",   col,     ":\n",   message,      "\n"};
+      "\n",     "thread '", name, "' (", tid, ") ",  FAILURE_VERB, " at ",
+      pos.path, ":",        line, ":",   col, ":\n", message,      "\n"};
   std::size_t total = 0;
   for (std::string_view piece : pieces) total += piece.size();
   if (total <= SINGLE_WRITE_LIMIT) {

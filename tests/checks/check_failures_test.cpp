@@ -16,7 +16,8 @@ constexpr std::string_view NOTE =
 
 testsupport::ProcessResult run_with_fault(const std::string& fault, const std::string& check) {
   testsupport::ProcessSpec spec;
-  spec.args = {std::string(SCENERY_BINARY_DIR) + "/tests/support/checks_fault_driver", fault, check};
+  spec.args = {std::string(SCENERY_BINARY_DIR) + "/tests/support/checks_fault_driver", fault,
+               check};
   spec.env = {{"SCENERY_BACKTRACE", std::nullopt}, {"SCENERY_ERROR_BACKTRACE", std::nullopt}};
   return testsupport::run_process(spec);
 }
@@ -29,8 +30,8 @@ struct FaultCase {
 };
 
 std::string eq(std::string_view left, std::string_view right) {
-  return "assertion `left == right` failed\n  left: " + std::string(left) + "\n right: " +
-         std::string(right);
+  return "assertion `left == right` failed\n  left: " + std::string(left) +
+         "\n right: " + std::string(right);
 }
 
 std::string extraction(std::string_view error) {
@@ -60,9 +61,12 @@ const std::vector<FaultCase>& fault_cases() {
       {"mode-wrong:acecompat", "bake_mode_parse_round_trip", "920:9", eq("Strict", "AceCompat")},
       {"mode-error:strict", "bake_mode_parse_round_trip", "921:45", mode_error("strict")},
       {"mode-wrong:strict", "bake_mode_parse_round_trip", "922:9", eq("AceCompat", "Strict")},
-      {"mode-accept:loose", "bake_mode_parse_round_trip", "925:9", "assertion failed: bad.is_err()"},
-      {"hex-error:0xA9B4", "parse_hex_u32_accepts_prefixed_and_bare", "830:44", hex_error("0xA9B4")},
-      {"hex-wrong:0xA9B4", "parse_hex_u32_accepts_prefixed_and_bare", "830:9", eq("43445", "43444")},
+      {"mode-accept:loose", "bake_mode_parse_round_trip", "925:9",
+       "assertion failed: bad.is_err()"},
+      {"hex-error:0xA9B4", "parse_hex_u32_accepts_prefixed_and_bare", "830:44",
+       hex_error("0xA9B4")},
+      {"hex-wrong:0xA9B4", "parse_hex_u32_accepts_prefixed_and_bare", "830:9",
+       eq("43445", "43444")},
       {"hex-error:a9b4", "parse_hex_u32_accepts_prefixed_and_bare", "831:42", hex_error("a9b4")},
       {"hex-wrong:a9b4", "parse_hex_u32_accepts_prefixed_and_bare", "831:9", eq("43445", "43444")},
       {"hex-error:0X13000000", "parse_hex_u32_accepts_prefixed_and_bare", "832:48",
@@ -97,7 +101,8 @@ const std::vector<FaultCase>& fault_cases() {
        extraction("No space left on device (os error 28)")},
       {"placement-bad-utf8", "write_placement_line_format_is_jsonl_one_line", "1017:40",
        extraction("Utf8Error { valid_up_to: 192 }")},
-      {"placement-no-newline", "write_placement_line_format_is_jsonl_one_line", "1019:9", eq("0", "1")},
+      {"placement-no-newline", "write_placement_line_format_is_jsonl_one_line", "1019:9",
+       eq("0", "1")},
       {"placement-id-unpadded", "write_placement_line_format_is_jsonl_one_line", "1021:9",
        R"x(assertion failed: s.starts_with("{\"obj_id\":\"0x02000123\""))x"},
       {"placement-x-short", "write_placement_line_format_is_jsonl_one_line", "1023:9",
@@ -159,8 +164,8 @@ TEST(CheckFailures, EachStepShowsItsExactText) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(testsupport::without_thread_ids(r.out),
               "\nthread 'tests::" + c.check +
-                  "' (TID) failed at apps/dorvane-tools/src/bin/scenery-bake:" + c.position + ":\n" +
-                  c.message + "\n" + std::string(NOTE));
+                  "' (TID) failed at apps/dorvane-tools/src/bin/scenery-bake:" + c.position +
+                  ":\n" + c.message + "\n" + std::string(NOTE));
   }
 }
 

@@ -15,7 +15,8 @@ TEST(Entry, NonUtf8ArgumentFailsWith101) {
     std::vector<std::string> args;
     std::string shown;
   };
-  const Case cases[] = {{{"\xFF"}, R"("\xFF")"}, {{"--list", "tests::x\xFFy"}, R"("tests::x\xFFy")"}};
+  const Case cases[] = {{{"\xFF"}, R"("\xFF")"},
+                        {{"--list", "tests::x\xFFy"}, R"("tests::x\xFFy")"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     testsupport::ProcessSpec spec;
@@ -25,11 +26,14 @@ TEST(Entry, NonUtf8ArgumentFailsWith101) {
     const testsupport::ProcessResult r = testsupport::run_process(spec);
     EXPECT_EQ(r.exit_code, 101);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(testsupport::without_positions(testsupport::without_thread_ids(r.err),
-                                             "runner/process_start.cpp"),
-              "\nthread 'main' (TID) failed at runner/process_start.cpp:L:C:\n"
-              "took the value of a result that holds an error: " + c.shown + "\n"
-              "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n");
+    EXPECT_EQ(
+        testsupport::without_positions(testsupport::without_thread_ids(r.err),
+                                       "runner/process_start.cpp"),
+        "\nthread 'main' (TID) failed at runner/process_start.cpp:L:C:\n"
+        "took the value of a result that holds an error: " +
+            c.shown +
+            "\n"
+            "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n");
   }
 }
 

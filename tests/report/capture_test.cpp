@@ -13,7 +13,8 @@ namespace {
 
 // Restores the calling thread's capture target when a test ends, whatever happens.
 struct CaptureScope {
-  explicit CaptureScope(checkrun::CaptureTarget target) : previous(checkrun::set_capture(std::move(target))) {}
+  explicit CaptureScope(checkrun::CaptureTarget target)
+      : previous(checkrun::set_capture(std::move(target))) {}
   ~CaptureScope() { checkrun::set_capture(std::move(previous)); }
   checkrun::CaptureTarget previous;
 };

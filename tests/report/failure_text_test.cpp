@@ -29,8 +29,8 @@ ProcessResult run_driver(const std::string& scenario, std::optional<std::string>
 }
 
 std::string header(std::string_view thread, std::string_view position) {
-  return "\nthread '" + std::string(thread) + "' (TID) failed at apps/driver/src/lib:" +
-         std::string(position) + ":\n";
+  return "\nthread '" + std::string(thread) +
+         "' (TID) failed at apps/driver/src/lib:" + std::string(position) + ":\n";
 }
 
 struct GoldenCase {
@@ -46,12 +46,13 @@ TEST(FailureText, GoldenTextsWithBacktracesOff) {
       {"condition", header("tests::condition", "12:5") + "assertion failed: 1 + 1 == 3\n" + n},
       {"equality", header("tests::equality", "20:9") +
                        "assertion `left == right` failed\n  left: [1, -2]\n right: [1, 2]\n" + n},
-      {"optional",
-       header("tests::optional", "30:17") + "took the value of an optional that holds no value\n" + n},
+      {"optional", header("tests::optional", "30:17") +
+                       "took the value of an optional that holds no value\n" + n},
       {"result", header("tests::result", "40:33") +
                      "took the value of a result that holds an error: \"bad\\tinput\"\n" + n},
       // Over 512 bytes with its header: written piece by piece, still whole and in order.
-      {"long", header("tests::long", "50:9") + "assertion failed: " + std::string(600, 'x') + "\n" + n},
+      {"long",
+       header("tests::long", "50:9") + "assertion failed: " + std::string(600, 'x') + "\n" + n},
       // Only the first failure of a process carries the note.
       {"two-in-turn", header("tests::first", "70:9") + "assertion failed: one\n" + n +
                           header("tests::second", "71:9") + "assertion failed: two\n"},
@@ -61,7 +62,8 @@ TEST(FailureText, GoldenTextsWithBacktracesOff) {
   };
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.scenario);
-    for (const std::optional<std::string>& setting : {std::optional<std::string>{}, std::optional<std::string>{"0"}}) {
+    for (const std::optional<std::string>& setting :
+         {std::optional<std::string>{}, std::optional<std::string>{"0"}}) {
       SCOPED_TRACE(setting ? "SCENERY_BACKTRACE=0" : "SCENERY_BACKTRACE unset");
       const ProcessResult r = run_driver(c.scenario, setting);
       EXPECT_EQ(r.exit_code, 0);
@@ -132,10 +134,10 @@ TEST(FailureText, UncapturedGoesToStandardError) {
   const ProcessResult r = run_driver("uncaptured", std::nullopt);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(without_thread_ids(r.err), header("tests::uncaptured", "90:9") +
-                                           "assertion failed: seen on stderr\n" + std::string(NOTE) +
-                                           header("<unnamed>", "91:9") + "assertion failed: no name\n" +
-                                           header("main", "92:9") + "assertion failed: on main\n");
+  EXPECT_EQ(without_thread_ids(r.err),
+            header("tests::uncaptured", "90:9") + "assertion failed: seen on stderr\n" +
+                std::string(NOTE) + header("<unnamed>", "91:9") + "assertion failed: no name\n" +
+                header("main", "92:9") + "assertion failed: on main\n");
 }
 
 // What printing reaches the buffer: the three standard streams and print/eprint, not a
@@ -164,10 +166,11 @@ TEST(FailureText, TerminateInCapturedCheck) {
     const ProcessResult r = run_driver(c.scenario, std::nullopt);
     EXPECT_EQ(r.signal, SIGABRT);
     EXPECT_EQ(r.out, "printed before the end\n");
-    const std::string err = testsupport::without_positions(without_thread_ids(r.err),
-                                                           "runner/report/failure.cpp");
-    EXPECT_EQ(err, "\nthread 'tests::terminating' (TID) failed at runner/report/failure.cpp:L:C:\n" +
-                       c.message + "\n" + std::string(NOTE));
+    const std::string err =
+        testsupport::without_positions(without_thread_ids(r.err), "runner/report/failure.cpp");
+    EXPECT_EQ(err,
+              "\nthread 'tests::terminating' (TID) failed at runner/report/failure.cpp:L:C:\n" +
+                  c.message + "\n" + std::string(NOTE));
   }
 }
 
@@ -229,10 +232,11 @@ TEST(BacktraceLayout, ShortFramesAndBothLayouts) {
             "stack backtrace:\n"
             "  0: scenery::tests::parse_hex_u32_rejects_decimal()\n"
             "  1: <unknown> [/bin/p+0x40]\n");
-  EXPECT_EQ(checkrun::format_backtrace({worker[1], {0x7f, "", "", 0}}, checkrun::BacktraceStyle::Full),
-            "stack backtrace:\n"
-            "  0: checkrun::fail_check(checkrun::SourcePos const&) [/bin/p+0x20]\n"
-            "  1: <unknown> [0x7f]\n");
+  EXPECT_EQ(
+      checkrun::format_backtrace({worker[1], {0x7f, "", "", 0}}, checkrun::BacktraceStyle::Full),
+      "stack backtrace:\n"
+      "  0: checkrun::fail_check(checkrun::SourcePos const&) [/bin/p+0x20]\n"
+      "  1: <unknown> [0x7f]\n");
 
   const std::vector<BacktraceFrame> on_main = {
       {0x10, "checkrun::fail_check(checkrun::SourcePos const&)", "/bin/p", 0x10},

@@ -72,7 +72,8 @@ std::expected<BakeMode, std::string> BakeMode::from_str(std::string_view text) {
   }
   if (text == "strict") return wrong ? BakeMode::AceCompat : BakeMode::Strict;
   if (text == "loose") {
-    return std::unexpected(std::string("unknown BakeMode `loose` (expected `ace-compat` or `strict`)"));
+    return std::unexpected(
+        std::string("unknown BakeMode `loose` (expected `ace-compat` or `strict`)"));
   }
   faults::unexpected_input("BakeMode::from_str", text);
 }
@@ -88,8 +89,8 @@ std::string_view bake_mode_label(BakeMode mode) {
 
 std::expected<std::uint32_t, BakeError> parse_hex_u32(std::string_view text) {
   const auto invalid = [&] {
-    return std::unexpected(
-        BakeError::wrap("parse hex u32 `" + std::string(text) + "`", "invalid digit found in string"));
+    return std::unexpected(BakeError::wrap("parse hex u32 `" + std::string(text) + "`",
+                                           "invalid digit found in string"));
   };
   if (is("hex-error", text)) return invalid();
   if (is("hex-accept", text)) return 0u;
@@ -105,9 +106,8 @@ std::expected<std::vector<LandblockKey>, BakeError> parse_landblock_spec(std::st
   if (spec == "0xA9B4") {
     if (is("spec-error", spec)) {
       // The three-level chain of a bad line in a list file.
-      return std::unexpected(
-          BakeError::wrap("parse hex u32 `zz`", "invalid digit found in string")
-              .with_context("landblock list `blocks.txt` line 5"));
+      return std::unexpected(BakeError::wrap("parse hex u32 `zz`", "invalid digit found in string")
+                                 .with_context("landblock list `blocks.txt` line 5"));
     }
     if (is("spec-wrong", spec)) return std::vector<LandblockKey>{0xA3AE};
     return std::vector<LandblockKey>{0xA9B4};
@@ -119,12 +119,14 @@ std::expected<std::vector<LandblockKey>, BakeError> parse_landblock_spec(std::st
     }
     std::vector<LandblockKey> keys;
     for (unsigned x = 0xA3; x <= 0xAF; ++x) {
-      for (unsigned y = 0xAE; y <= 0xBA; ++y) keys.push_back(static_cast<LandblockKey>(x * 256 + y));
+      for (unsigned y = 0xAE; y <= 0xBA; ++y)
+        keys.push_back(static_cast<LandblockKey>(x * 256 + y));
     }
     if (faults::is("spec-short")) keys.pop_back();
     if (faults::is("spec-reversed")) std::ranges::reverse(keys);
     if (faults::is("spec-last")) keys.back() = 0xAFB9;
-    if (faults::is("spec-hole")) std::ranges::replace(keys, LandblockKey{0xA9B4}, LandblockKey{0xA9B5});
+    if (faults::is("spec-hole"))
+      std::ranges::replace(keys, LandblockKey{0xA9B4}, LandblockKey{0xA9B5});
     return keys;
   }
   if (spec == "0xA3BA..0xAFAE") {
@@ -163,9 +165,10 @@ std::string format_f32_six_sig(float value) {
   if (value == 0.0f && !std::signbit(value) && faults::is("six-positive-zero")) return "0.0";
   if (value == 0.0f && !faults::is("six-negative-zero")) value = 0.0f;
   char text[64];
-  const auto result = faults::is("six-sig-digits") && value != 0.0f
-                          ? std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6)
-                          : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  const auto result =
+      faults::is("six-sig-digits") && value != 0.0f
+          ? std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6)
+          : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
   return std::string(text, result.ptr);
 }
 

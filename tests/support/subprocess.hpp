@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <string_view>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 

@@ -109,8 +109,7 @@ void distribution_summary_single_value() {
   const DistributionSummary s = check_some(distribution_summary(values), at(984, 46));
   // min, median, max, sum, nonzero
   check_eq(std::array{s.min, s.median, s.max, s.sum, s.nonzero},
-           std::array<std::uint64_t, 5>{7, 7, 7, 7, 1},
-           at(985, 9));
+           std::array<std::uint64_t, 5>{7, 7, 7, 7, 1}, at(985, 9));
 }
 
 void format_f32_six_sig_normalises_negative_zero() {
@@ -120,13 +119,11 @@ void format_f32_six_sig_normalises_negative_zero() {
 }
 
 void format_manifest_contains_all_fields() {
-  const std::string m = format_manifest(std::string(64, 'a'), std::string(64, 'b'),
-                                        std::string(64, 'c'), 0x13000000, BakeMode::AceCompat,
-                                        169, 0);
-  check_true(m.contains("client_portal.dat\t"), R"(m.contains("client_portal.dat\t"))",
-             at(886, 9));
-  check_true(m.contains("client_cell_1.dat\t"), R"(m.contains("client_cell_1.dat\t"))",
-             at(887, 9));
+  const std::string m =
+      format_manifest(std::string(64, 'a'), std::string(64, 'b'), std::string(64, 'c'), 0x13000000,
+                      BakeMode::AceCompat, 169, 0);
+  check_true(m.contains("client_portal.dat\t"), R"(m.contains("client_portal.dat\t"))", at(886, 9));
+  check_true(m.contains("client_cell_1.dat\t"), R"(m.contains("client_cell_1.dat\t"))", at(887, 9));
   check_true(m.contains("client_local_English.dat\t"),
              R"(m.contains("client_local_English.dat\t"))", at(888, 9));
   check_true(m.contains("region-did\t0x13000000"), R"(m.contains("region-did\t0x13000000"))",
@@ -167,8 +164,7 @@ void modder_allocated_filter_passes_retail_system_records() {
   check_true(passes_modder_filter(ITERATION_RECORD), "passes_modder_filter(ITERATION_RECORD)",
              at(946, 9));
   check_true(passes_modder_filter(data_id(DATA_FILE_RECORD_TYPE, MODDER_INDEX_LAST)),
-             "passes_modder_filter(data_id(DATA_FILE_RECORD_TYPE, MODDER_INDEX_LAST))",
-             at(947, 9));
+             "passes_modder_filter(data_id(DATA_FILE_RECORD_TYPE, MODDER_INDEX_LAST))", at(947, 9));
 }
 
 void modder_allocated_filter_rejects_modder_range() {
