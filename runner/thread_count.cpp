@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <source_location>
 #include <sstream>
 #include <string>
