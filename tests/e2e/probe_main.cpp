@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <source_location>
 #include <string>
 #include <thread>
@@ -66,6 +67,12 @@ void stack_size() {
   checkrun::print("stack: " + std::to_string(size) + "\n");
 }
 
+// Ends the process at once, without unwinding, after printing.
+void aborts() {
+  checkrun::print("printed before the abort\n");
+  std::terminate();
+}
+
 checkrun::CheckDescriptor descriptor(std::string name, std::size_t line, checkrun::CheckFn entry) {
   checkrun::CheckDescriptor d;
   d.name = "probe::" + name;
@@ -81,10 +88,10 @@ checkrun::CheckDescriptor descriptor(std::string name, std::size_t line, checkru
 // In ascending byte order of the names, as a registry is; the lines are those of the functions.
 std::vector<checkrun::CheckDescriptor> registry() {
   return {
-      descriptor("after_success", 36, after_success), descriptor("fails", 40, fails),
-      descriptor("passes", 42, passes),               descriptor("prints", 44, prints),
-      descriptor("sleeps_forever", 49, sleeps_forever), descriptor("slow", 51, slow),
-      descriptor("stack_size", 59, stack_size),       descriptor("starts_thread", 53, starts_thread),
+      descriptor("aborts", 71, aborts),               descriptor("after_success", 37, after_success), descriptor("fails", 41, fails),
+      descriptor("passes", 43, passes),               descriptor("prints", 45, prints),
+      descriptor("sleeps_forever", 50, sleeps_forever), descriptor("slow", 52, slow),
+      descriptor("stack_size", 60, stack_size),       descriptor("starts_thread", 54, starts_thread),
   };
 }
 

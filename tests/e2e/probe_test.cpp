@@ -1,7 +1,10 @@
 // End-to-end tests of the runner: a check program with known checks run as a child process,
 // its standard output, standard error and exit status compared byte for byte.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -242,7 +245,7 @@ TEST(ProbeRun, PrettyOneWorker) {
             "test probe::passes ... ok\n"
             "test probe::prints ... ok\n"
             "test probe::starts_thread ... ok\n" +
-                result_line("ok", 3, 0, 0, 5));
+                result_line("ok", 3, 0, 0, 6));
 }
 
 // A failing check: its line says FAILED, the failures section shows its captured failure text
@@ -261,7 +264,7 @@ TEST(ProbeRun, PrettyFailure) {
                 "\n"
                 "\nfailures:\n"
                 "    probe::fails\n" +
-                result_line("FAILED", 1, 1, 0, 6));
+                result_line("FAILED", 1, 1, 0, 7));
 }
 
 // Terse: a mark per passed check, a line per failed one, then the same sections.
@@ -277,7 +280,7 @@ TEST(ProbeRun, TerseWithFailure) {
                 "\n"
                 "\nfailures:\n"
                 "    probe::fails\n" +
-                result_line("FAILED", 2, 1, 0, 5));
+                result_line("FAILED", 2, 1, 0, 6));
 }
 
 // --show-output: the successes section with what passed checks (and threads they started)
@@ -297,7 +300,7 @@ TEST(ProbeRun, ShowOutput) {
             "    probe::passes\n"
             "    probe::prints\n"
             "    probe::starts_thread\n" +
-                result_line("ok", 3, 0, 0, 5));
+                result_line("ok", 3, 0, 0, 6));
 }
 
 // Capture off: the checks' printing goes straight to the streams, in between report lines.
@@ -321,7 +324,7 @@ TEST(ProbeRun, NoCapture) {
               "\nfailures:\n"
               "\nfailures:\n"
               "    probe::fails\n" +
-                  result_line("FAILED", 1, 1, 0, 6));
+                  result_line("FAILED", 1, 1, 0, 7));
     EXPECT_EQ(normalise(r.err), failure_text("probe::fails", FAILS_MESSAGE, true) + "printed to stderr\n");
   }
   // "0" keeps capture on.
@@ -342,7 +345,7 @@ TEST(ProbeRun, FailureAfterReportingSuccess) {
             "note: check thread failed after reporting success\n"
             "\nfailures:\n"
             "    probe::after_success\n" +
-                result_line("FAILED", 0, 1, 0, 7));
+                result_line("FAILED", 0, 1, 0, 8));
   EXPECT_EQ(normalise(r.err), failure_text("probe::after_success", "releasing the check's resources failed", true));
 }
 
@@ -354,23 +357,23 @@ TEST(ProbeRun, BenchIgnoresEveryCheck) {
             "\nrunning 2 tests\n"
             "test probe::fails ... ignored\n"
             "test probe::sleeps_forever ... ignored\n" +
-                result_line("ok", 0, 0, 2, 6));
+                result_line("ok", 0, 0, 2, 7));
   const ChildResult both = probe({"--bench", "--test", "--test-threads=1", "passes"});
-  EXPECT_EQ(normalise(both.out), "\nrunning 1 test\ntest probe::passes ... ok\n" + result_line("ok", 1, 0, 0, 7));
+  EXPECT_EQ(normalise(both.out), "\nrunning 1 test\ntest probe::passes ... ok\n" + result_line("ok", 1, 0, 0, 8));
 }
 
 // Nothing selected: running 0 tests, the result line, status 0.
 TEST(ProbeRun, NothingSelected) {
   const ChildResult r = probe({"no_such_check"});
   expect_exit(r, 0);
-  EXPECT_EQ(normalise(r.out), "\nrunning 0 tests\n" + result_line("ok", 0, 0, 0, 8));
+  EXPECT_EQ(normalise(r.out), "\nrunning 0 tests\n" + result_line("ok", 0, 0, 0, 9));
 }
 
 // A seed shows in the first line, and the same seed gives the same order.
 TEST(ProbeRun, ShuffleSeedIsReported) {
   const std::vector<std::string> args = {"-Zunstable-options", "--shuffle-seed=42", "--test-threads=1",
                                          "--skip=sleeps_forever", "--skip=slow", "--skip=fails", "--skip=after",
-                                         "--skip=stack"};
+                                         "--skip=stack", "--skip=aborts"};
   const ChildResult first = probe(args, {GATE});
   const ChildResult second = probe(args, {GATE});
   expect_exit(first, 0);
@@ -393,6 +396,20 @@ TEST(ProbeRun, WorkerStackSize) {
     EXPECT_NE(r.out.find("\n---- probe::stack_size stdout ----\nstack: " + c.message + "\n\n"), std::string::npos)
         << r.out;
   }
+}
+
+// A failure that ends the process at once: what the check had captured goes to standard
+// output first, then the failure text to standard error, and the process aborts.
+TEST(ProbeRun, AbortShowsCapturedOutputFirst) {
+  const rlimit no_core{0, 0};  // the child inherits it: no core file is left behind
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0);
+  const ChildResult r = probe({"--test-threads=1", "aborts"});
+  EXPECT_EQ(r.signal, SIGABRT);
+  EXPECT_EQ(r.out, "\nrunning 1 test\ntest probe::aborts ... printed before the abort\n");
+  EXPECT_EQ(normalise(r.err),
+            "\nthread 'probe::aborts' (TID) failed at runner/report/failure.cpp:L:C:\n"
+            "std::terminate was called without an active exception\n" +
+                NOTE);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -425,7 +442,7 @@ TEST(ProbeRun, SeveralWorkersWithLongRunningWarning) {
                                               "test probe::slow has been running for over 60 seconds",
                                               "test probe::starts_thread ... ok"}));
   EXPECT_EQ(lines[7], "");
-  EXPECT_EQ(lines[8], "test result: ok. 4 passed; 0 failed; 0 ignored; 0 measured; 4 filtered out; finished in X.XXs");
+  EXPECT_EQ(lines[8], "test result: ok. 4 passed; 0 failed; 0 ignored; 0 measured; 5 filtered out; finished in X.XXs");
   // The thread-count variable chooses several workers too; one worker never warns.
   const ChildResult by_variable = probe({"slow", "passes"}, {"SCENERY_CHECK_THREADS=+2"});
   EXPECT_NE(by_variable.out.find("has been running for over 60 seconds"), std::string::npos);
@@ -447,7 +464,7 @@ TEST(ProbeRun, FailFast) {
                 "\n"
                 "\nfailures:\n"
                 "    probe::fails\n" +
-                result_line("FAILED", 0, 1, 0, 6));
+                result_line("FAILED", 0, 1, 0, 7));
 
   // sleeps_forever would keep a run waiting for an hour.
   const ChildResult several = probe({"-Zunstable-options", "--fail-fast", "--test-threads=2", "sleeps_forever", "fails"},
@@ -462,7 +479,7 @@ TEST(ProbeRun, FailFast) {
                 "\n"
                 "\nfailures:\n"
                 "    probe::fails\n" +
-                result_line("FAILED", 0, 1, 0, 6));
+                result_line("FAILED", 0, 1, 0, 7));
 }
 
 // Thread creation refused for lack of resources: the checks run on the main thread, which
@@ -480,7 +497,7 @@ TEST(ProbeRun, RefusedThreads) {
                 "\n"
                 "\nfailures:\n"
                 "    probe::fails\n" +
-                result_line("FAILED", 1, 1, 0, 6));
+                result_line("FAILED", 1, 1, 0, 7));
 
   const ChildResult eperm = probe({"--test-threads=1", "passes"}, {"PROBE_REFUSE_THREADS=1"});
   expect_exit(eperm, 101);
@@ -524,7 +541,7 @@ TEST_F(ProbeFiles, LogFile) {
   expect_exit(timed, 0);
   EXPECT_EQ(timed.err, "warning: `--logfile` is deprecated");
   EXPECT_EQ(normalise(read(log)), "ok probe::passes <X.XXXs>\n");
-  EXPECT_EQ(normalise(timed.out), "\nrunning 1 test\ntest probe::passes ... ok <X.XXXs>\n" + result_line("ok", 1, 0, 0, 7));
+  EXPECT_EQ(normalise(timed.out), "\nrunning 1 test\ntest probe::passes ... ok <X.XXXs>\n" + result_line("ok", 1, 0, 0, 8));
 
   const ChildResult unwritable = probe({"--logfile", (dir_ / "no/such/dir.log").string(), "passes"});
   expect_exit(unwritable, 101);
@@ -555,8 +572,8 @@ TEST_F(ProbeFiles, ListInEachFormat) {
   EXPECT_EQ(json.out,
             "{ \"type\": \"suite\", \"event\": \"discovery\" }\n"
             "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"probe::fails\", \"ignore\": false, "
-            "\"ignore_message\": \"\", \"source_path\": \"tests/e2e/probe_main.cpp\", \"start_line\": 40, "
-            "\"start_col\": 6, \"end_line\": 40, \"end_col\": 11 }\n"
+            "\"ignore_message\": \"\", \"source_path\": \"tests/e2e/probe_main.cpp\", \"start_line\": 41, "
+            "\"start_col\": 6, \"end_line\": 41, \"end_col\": 11 }\n"
             "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 1, \"benchmarks\": 0, \"total\": 1, "
             "\"ignored\": 0 }\n");
 }
