@@ -53,7 +53,8 @@ bool call_entry(const CheckDescriptor& check) {
   }
 }
 
-CheckOutcome classify(const CheckDescriptor& check, bool returned, const std::optional<CheckTime>& time,
+CheckOutcome classify(const CheckDescriptor& check, bool returned,
+                      const std::optional<CheckTime>& time,
                       const std::optional<TimeOptions>& time_options) {
   CheckOutcome outcome;
   if (check.should_fail == ShouldFail::No) {
@@ -169,7 +170,8 @@ class Schedule {
           const Deadline due = deadlines.front();
           deadlines.pop_front();
           if (!running.contains(due.id)) continue;  // already handled
-          if (auto r = writer_.check_running_long(*due.check); !r) return std::unexpected(r.error());
+          if (auto r = writer_.check_running_long(*due.check); !r)
+            return std::unexpected(r.error());
         }
       }
 
@@ -189,7 +191,8 @@ class Schedule {
   // threads; either way its result ends up in the channel. No worker when it ran here.
   std::optional<WorkerThread> launch(const PendingCheck& p) {
     if (!options_.run_checks || p.check.ignore) {
-      channel_->send(CompletedCheck{p.id, p.check, CheckOutcome{Kind::Ignored, {}}, std::nullopt, {}});
+      channel_->send(
+          CompletedCheck{p.id, p.check, CheckOutcome{Kind::Ignored, {}}, std::nullopt, {}});
       return std::nullopt;
     }
     std::function<void()> body = [channel = channel_, id = p.id, check = p.check,
@@ -199,7 +202,8 @@ class Schedule {
     auto worker = spawn_worker(p.check.name, body, settings_.refuse_thread_creation);
     if (worker) return *worker;
     if (worker.error() != EAGAIN) {
-      fail_main(here(), "failed to spawn thread to run test: " + IoError::from_errno(worker.error()).describe());
+      fail_main(here(), "failed to spawn thread to run test: " +
+                            IoError::from_errno(worker.error()).describe());
     }
     body();
     // Nothing is joined for a check run here, so a failure of its exit work changes nothing.
@@ -215,11 +219,14 @@ class Schedule {
 
   IoResult handle(CompletedCheck result) {
     if (log_ != nullptr) {
-      if (auto r = log_->write_line(result_log_line(result.descriptor, result.outcome, result.time)); !r) {
+      if (auto r =
+              log_->write_line(result_log_line(result.descriptor, result.outcome, result.time));
+          !r) {
         return r;
       }
     }
-    if (auto r = writer_.check_finished(result.descriptor, result.outcome, result.time, result.captured, tally_);
+    if (auto r = writer_.check_finished(result.descriptor, result.outcome, result.time,
+                                        result.captured, tally_);
         !r) {
       return r;
     }
@@ -239,7 +246,8 @@ class Schedule {
 
 }  // namespace
 
-CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check, const CheckRunSettings& settings) {
+CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
+                         const CheckRunSettings& settings) {
   CaptureTarget buffer;
   CaptureTarget previous;
   if (settings.capture) {
@@ -250,10 +258,12 @@ CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check, const C
   const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
   const bool returned = call_entry(check);
   std::optional<CheckTime> time;
-  if (timed) time = CheckTime{std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start)};
+  if (timed)
+    time = CheckTime{std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start)};
   if (settings.capture) set_capture(std::move(previous));
 
-  CompletedCheck result{id, check, classify(check, returned, time, settings.time_options), time, {}};
+  CompletedCheck result{
+      id, check, classify(check, returned, time, settings.time_options), time, {}};
   if (buffer) result.captured = buffer->take();
   return result;
 }
@@ -315,9 +325,13 @@ std::expected<bool, IoError> run_console(const RunnerOptions& options,
   const auto stopped_early = run.run(pending);
   if (!stopped_early) return std::unexpected(stopped_early.error());
 
-  tally.suite_time = SuiteTime{std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - suite_start)};
-  if (!*stopped_early && tally.passed + tally.failed + tally.ignored + tally.measured != tally.total) {
-    fail_main(here(), "assertion failed: tally.passed + tally.failed + tally.ignored + tally.measured == tally.total");
+  tally.suite_time =
+      SuiteTime{std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - suite_start)};
+  if (!*stopped_early &&
+      tally.passed + tally.failed + tally.ignored + tally.measured != tally.total) {
+    fail_main(here(),
+              "assertion failed: tally.passed + tally.failed + tally.ignored + tally.measured == "
+              "tally.total");
   }
   return writer.end_run(tally);
 }

@@ -20,7 +20,8 @@
 namespace checkrun {
 
 /// The message of a check that passed but whose thread failed afterwards.
-inline constexpr std::string_view AFTER_SUCCESS_MESSAGE = "check thread failed after reporting success";
+inline constexpr std::string_view AFTER_SUCCESS_MESSAGE =
+    "check thread failed after reporting success";
 
 /// What running one check needs; copied into its worker.
 struct CheckRunSettings {

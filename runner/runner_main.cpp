@@ -73,8 +73,8 @@ std::expected<bool, IoError> console_run(const RunnerOptions& options,
     log.emplace(std::move(*created));
   }
 
-  const ScheduleSettings schedule{thread_count(options.test_threads, env), presets.long_running_period,
-                                  presets.refuse_thread_creation};
+  const ScheduleSettings schedule{thread_count(options.test_threads, env),
+                                  presets.long_running_period, presets.refuse_thread_creation};
   return run_console(options, checks, *writer, log ? &*log : nullptr, schedule);
 }
 
@@ -94,7 +94,8 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
     write_stderr("error: " + error->message + "\n");
     end_process(FAILURE_STATUS);
   }
-  if (const auto* failure = std::get_if<SettingFailure>(&parsed)) fail_main(here(), failure->message);
+  if (const auto* failure = std::get_if<SettingFailure>(&parsed))
+    fail_main(here(), failure->message);
 
   const RunnerOptions& options = std::get<RunnerOptions>(parsed);
   // No line end: whatever comes next on standard error continues this line.

@@ -115,7 +115,7 @@ std::vector<Mount> read_mounts(const std::filesystem::path& root) {
 // The smallest quota on the path from the mount point down to the process's own cgroup.
 template <class QuotaAt>
 std::optional<std::size_t> smallest_on_path(const std::filesystem::path& root, const Mount& mount,
-                                                std::string_view cgroup_path, QuotaAt quota_at) {
+                                            std::string_view cgroup_path, QuotaAt quota_at) {
   // The cgroup path is relative to the hierarchy's root; the mount shows `mount.root` of it.
   std::string_view relative = cgroup_path;
   if (mount.root != "/") {
@@ -127,7 +127,8 @@ std::optional<std::size_t> smallest_on_path(const std::filesystem::path& root, c
   for (const auto& part : std::filesystem::path(std::string(relative)).relative_path()) {
     if (part.empty() || part == "." || part == "..") continue;
     dir /= part;
-    if (const auto quota = quota_at(dir); quota && (!smallest || *quota < *smallest)) smallest = quota;
+    if (const auto quota = quota_at(dir); quota && (!smallest || *quota < *smallest))
+      smallest = quota;
   }
   return smallest;
 }
@@ -172,10 +173,11 @@ std::optional<std::size_t> cgroup_cpu_quota(const std::filesystem::path& root) {
   if (v2_path) {
     for (const Mount& mount : mounts) {
       if (mount.fs_type != "cgroup2") continue;
-      const auto quota = smallest_on_path(root, mount, *v2_path, [](const std::filesystem::path& dir) {
-        const auto text = read_file(dir / "cpu.max");
-        return text ? quota_of_cpu_max(*text) : std::nullopt;
-      });
+      const auto quota =
+          smallest_on_path(root, mount, *v2_path, [](const std::filesystem::path& dir) {
+            const auto text = read_file(dir / "cpu.max");
+            return text ? quota_of_cpu_max(*text) : std::nullopt;
+          });
       if (quota) return quota;
     }
   }
@@ -222,7 +224,8 @@ std::size_t thread_count(std::optional<std::size_t> option, const EnvLookup& env
   if (option) return *option;
   if (const auto value = env(THREADS_VARIABLE)) {
     if (const auto n = parse_thread_setting(*value)) return *n;
-    fail_main(here(), std::string(THREADS_VARIABLE) + " is `" + *value + "`, should be a positive integer");
+    fail_main(here(),
+              std::string(THREADS_VARIABLE) + " is `" + *value + "`, should be a positive integer");
   }
   return available_parallelism().value_or(1);
 }

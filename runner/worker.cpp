@@ -53,7 +53,8 @@ std::size_t stack_size_from_setting(const std::optional<std::string>& value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   std::size_t bytes = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), bytes);
-  if (text.empty() || text.front() == '-' || ec != std::errc{} || end != text.data() + text.size()) {
+  if (text.empty() || text.front() == '-' || ec != std::errc{} ||
+      end != text.data() + text.size()) {
     return DEFAULT_WORKER_STACK;
   }
   return bytes;

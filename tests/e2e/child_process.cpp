@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string_view>
 #include <stdexcept>
+#include <string_view>
 
 namespace e2e {
 
@@ -45,7 +45,8 @@ std::size_t match_length(std::string_view text, std::string_view pattern) {
   return t;
 }
 
-std::string replace_pattern(std::string_view text, std::string_view pattern, std::string_view with) {
+std::string replace_pattern(std::string_view text, std::string_view pattern,
+                            std::string_view with) {
   std::string out;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -107,12 +108,14 @@ ChildResult run_child(const ChildSpec& spec) {
   std::vector<char*> argv = c_strings(spec.args);
   std::vector<char*> envp = c_strings(spec.env);
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, spec.path.c_str(), &actions, &attr, argv.data(), envp.data());
+  const int spawned =
+      ::posix_spawn(&pid, spec.path.c_str(), &actions, &attr, argv.data(), envp.data());
   ::posix_spawn_file_actions_destroy(&actions);
   ::posix_spawnattr_destroy(&attr);
   if (out_pipe[1] >= 0) ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  if (spawned != 0) throw std::runtime_error("posix_spawn " + spec.path + ": " + std::to_string(spawned));
+  if (spawned != 0)
+    throw std::runtime_error("posix_spawn " + spec.path + ": " + std::to_string(spawned));
 
   ChildResult result;
   std::vector<pollfd> fds;
@@ -120,7 +123,8 @@ ChildResult run_child(const ChildSpec& spec) {
   fds.push_back({err_pipe[0], POLLIN, 0});
   const auto give_up = std::chrono::steady_clock::now() + spec.timeout;
   while (!fds.empty()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        give_up - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timed_out = true;
       ::kill(pid, SIGKILL);
@@ -136,7 +140,8 @@ ChildResult run_child(const ChildSpec& spec) {
       char buf[4096];
       const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
       if (n > 0) {
-        (fds[i].fd == err_pipe[0] ? result.err : result.out).append(buf, static_cast<std::size_t>(n));
+        (fds[i].fd == err_pipe[0] ? result.err : result.out)
+            .append(buf, static_cast<std::size_t>(n));
         ++i;
       } else if (n < 0 && errno == EINTR) {
         ++i;

@@ -23,7 +23,8 @@ inline ChildResult run_program(const std::string& path, const std::string& name,
   spec.args.insert(spec.args.end(), args.begin(), args.end());
   spec.env.push_back("PATH=/usr/bin:/bin");
   for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(variable)) spec.env.push_back(std::string(variable) + "=" + value);
+    if (const char* value = std::getenv(variable))
+      spec.env.push_back(std::string(variable) + "=" + value);
   }
   spec.env.insert(spec.env.end(), env.begin(), env.end());
   spec.stdout_mode = stdout_mode;

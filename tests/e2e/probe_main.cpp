@@ -31,11 +31,13 @@ constexpr std::string_view SOURCE = "tests/e2e/probe_main.cpp";
 constexpr auto LONG_RUNNING_PERIOD = 300ms;
 
 SourcePos here(std::source_location loc = std::source_location::current()) {
-  return SourcePos{SOURCE, static_cast<std::uint32_t>(loc.line()), static_cast<std::uint32_t>(loc.column())};
+  return SourcePos{SOURCE, static_cast<std::uint32_t>(loc.line()),
+                   static_cast<std::uint32_t>(loc.column())};
 }
 
 void after_success() {
-  checkrun::at_worker_exit([] { checkrun::fail_check(here(), "releasing the check's resources failed"); });
+  checkrun::at_worker_exit(
+      [] { checkrun::fail_check(here(), "releasing the check's resources failed"); });
 }
 
 void fails() { checkrun::check_eq(1 + 1, 3, here()); }
@@ -52,7 +54,8 @@ void sleeps_forever() { std::this_thread::sleep_for(1h); }
 void slow() { std::this_thread::sleep_for(LONG_RUNNING_PERIOD * 3); }
 
 void starts_thread() {
-  std::thread child = checkrun::start_thread([] { checkrun::print("printed by a started thread\n"); });
+  std::thread child =
+      checkrun::start_thread([] { checkrun::print("printed by a started thread\n"); });
   child.join();
 }
 
@@ -88,10 +91,15 @@ checkrun::CheckDescriptor descriptor(std::string name, std::size_t line, checkru
 // In ascending byte order of the names, as a registry is; the lines are those of the functions.
 std::vector<checkrun::CheckDescriptor> registry() {
   return {
-      descriptor("aborts", 71, aborts),               descriptor("after_success", 37, after_success), descriptor("fails", 41, fails),
-      descriptor("passes", 43, passes),               descriptor("prints", 45, prints),
-      descriptor("sleeps_forever", 50, sleeps_forever), descriptor("slow", 52, slow),
-      descriptor("stack_size", 60, stack_size),       descriptor("starts_thread", 54, starts_thread),
+      descriptor("aborts", 71, aborts),
+      descriptor("after_success", 37, after_success),
+      descriptor("fails", 41, fails),
+      descriptor("passes", 43, passes),
+      descriptor("prints", 45, prints),
+      descriptor("sleeps_forever", 50, sleeps_forever),
+      descriptor("slow", 52, slow),
+      descriptor("stack_size", 60, stack_size),
+      descriptor("starts_thread", 54, starts_thread),
   };
 }
 
@@ -102,7 +110,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args = checkrun::utf8_arguments(argc, argv);
   checkrun::HarnessPresets presets;
   presets.long_running_period = LONG_RUNNING_PERIOD;
-  if (const char* refuse = std::getenv("PROBE_REFUSE_THREADS")) presets.refuse_thread_creation = std::atoi(refuse);
+  if (const char* refuse = std::getenv("PROBE_REFUSE_THREADS"))
+    presets.refuse_thread_creation = std::atoi(refuse);
   checkrun::run_main(args, registry(), presets);
   return 0;
 }

@@ -20,7 +20,8 @@
 namespace e2e {
 namespace {
 
-const std::string NOTE = "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
+const std::string NOTE =
+    "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
 const std::string GATE = "SCENERY_CHECK_UNSTABLE=1";
 
 ChildResult probe(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
@@ -28,15 +29,16 @@ ChildResult probe(const std::vector<std::string>& args, const std::vector<std::s
   return run_program(E2E_PROBE_PATH, "probe", args, env, mode);
 }
 
-std::string result_line(const std::string& verdict, int passed, int failed, int ignored, int filtered) {
-  return "\ntest result: " + verdict + ". " + std::to_string(passed) + " passed; " + std::to_string(failed) +
-         " failed; " + std::to_string(ignored) + " ignored; 0 measured; " + std::to_string(filtered) +
-         " filtered out; finished in X.XXs\n\n";
+std::string result_line(const std::string& verdict, int passed, int failed, int ignored,
+                        int filtered) {
+  return "\ntest result: " + verdict + ". " + std::to_string(passed) + " passed; " +
+         std::to_string(failed) + " failed; " + std::to_string(ignored) + " ignored; 0 measured; " +
+         std::to_string(filtered) + " filtered out; finished in X.XXs\n\n";
 }
 
 std::string failure_text(const std::string& thread, const std::string& message, bool note) {
-  return "\nthread '" + thread + "' (TID) failed at tests/e2e/probe_main.cpp:L:C:\n" + message + "\n" +
-         (note ? NOTE : "");
+  return "\nthread '" + thread + "' (TID) failed at tests/e2e/probe_main.cpp:L:C:\n" + message +
+         "\n" + (note ? NOTE : "");
 }
 
 const std::string FAILS_MESSAGE = "assertion `left == right` failed\n  left: 2\n right: 3";
@@ -67,7 +69,10 @@ TEST(ProbeOptions, EveryOptionMessage) {
       {{"--help", "--help"}, {}, "Option 'help' given more than once"},
       {{"-h", "--bogus"}, {}, "Unrecognized option: 'bogus'"},
       {{"-q", "--quiet"}, {}, "Option 'quiet' given more than once"},
-      {{"-Z", "unstable-options"}, {}, "the option `Z` is only accepted on the development channel (set SCENERY_CHECK_UNSTABLE to enable it)"},
+      {{"-Z", "unstable-options"},
+       {},
+       "the option `Z` is only accepted on the development channel (set SCENERY_CHECK_UNSTABLE to "
+       "enable it)"},
       {{"-Zother"}, {GATE}, "Unrecognized option to `Z`"},
       {{"--force-run-in-process"}, {}, "the \"--force-run-in-process\" flag" + dev},
       {{"--exclude-expected-failures"}, {}, "the \"--exclude-expected-failures\" flag" + dev},
@@ -76,18 +81,32 @@ TEST(ProbeOptions, EveryOptionMessage) {
       {{"--ensure-time"}, {}, "the \"--ensure-time\" flag" + dev},
       {{"--shuffle"}, {}, "the \"--shuffle\" flag" + dev},
       {{"--shuffle-seed", "abc"}, {}, "the \"--shuffle-seed\" option" + dev},
-      {{"-Z", "unstable-options", "--shuffle-seed", "abc"}, {GATE},
+      {{"-Z", "unstable-options", "--shuffle-seed", "abc"},
+       {GATE},
        "argument for --shuffle-seed must be a number (error: invalid digit found in string)"},
-      {{"-Zunstable-options", "--shuffle-seed="}, {GATE},
-       "argument for --shuffle-seed must be a number (error: cannot parse integer from empty string)"},
-      {{"-Zunstable-options", "--shuffle-seed=18446744073709551616"}, {GATE},
-       "argument for --shuffle-seed must be a number (error: number too large to fit in target type)"},
-      {{"--include-ignored", "--ignored"}, {}, "the options --include-ignored and --ignored are mutually exclusive"},
+      {{"-Zunstable-options", "--shuffle-seed="},
+       {GATE},
+       "argument for --shuffle-seed must be a number (error: cannot parse integer from empty "
+       "string)"},
+      {{"-Zunstable-options", "--shuffle-seed=18446744073709551616"},
+       {GATE},
+       "argument for --shuffle-seed must be a number (error: number too large to fit in target "
+       "type)"},
+      {{"--include-ignored", "--ignored"},
+       {},
+       "the options --include-ignored and --ignored are mutually exclusive"},
       {{"--test-threads=0"}, {}, "argument for --test-threads must not be 0"},
-      {{"--test-threads="}, {}, "argument for --test-threads must be a number > 0 (error: cannot parse integer from empty string)"},
-      {{"--test-threads", "-1"}, {}, "argument for --test-threads must be a number > 0 (error: invalid digit found in string)"},
+      {{"--test-threads="},
+       {},
+       "argument for --test-threads must be a number > 0 (error: cannot parse integer from empty "
+       "string)"},
+      {{"--test-threads", "-1"},
+       {},
+       "argument for --test-threads must be a number > 0 (error: invalid digit found in string)"},
       {{"--color=blue"}, {}, "argument for --color must be auto, always, or never (was blue)"},
-      {{"--format=xml"}, {}, "argument for --format must be pretty, terse, json or junit (was xml)"},
+      {{"--format=xml"},
+       {},
+       "argument for --format must be pretty, terse, json or junit (was xml)"},
       {{"--format", "json"}, {}, "the \"json\" format" + dev},
       {{"--format=junit"}, {}, "the \"junit\" format" + dev},
   };
@@ -104,11 +123,18 @@ TEST(ProbeOptions, EveryOptionMessage) {
 // anything is written to standard output; the thread-count variable only in a run.
 TEST(ProbeOptions, BadSettingsFailOnTheMainThread) {
   const MessageCase cases[] = {
-      {{"-Zunstable-options"}, {GATE, "SCENERY_CHECK_SHUFFLE_SEED=abc"}, "SCENERY_CHECK_SHUFFLE_SEED is `abc`, should be a number"},
-      {{"-Zunstable-options", "--report-time"}, {GATE, "SCENERY_CHECK_TIME_UNIT=200,100"},
+      {{"-Zunstable-options"},
+       {GATE, "SCENERY_CHECK_SHUFFLE_SEED=abc"},
+       "SCENERY_CHECK_SHUFFLE_SEED is `abc`, should be a number"},
+      {{"-Zunstable-options", "--report-time"},
+       {GATE, "SCENERY_CHECK_TIME_UNIT=200,100"},
        "Test execution warn time should be less or equal to the critical time"},
-      {{"passes"}, {"SCENERY_CHECK_THREADS=0"}, "SCENERY_CHECK_THREADS is `0`, should be a positive integer"},
-      {{"passes"}, {"SCENERY_CHECK_THREADS=many"}, "SCENERY_CHECK_THREADS is `many`, should be a positive integer"},
+      {{"passes"},
+       {"SCENERY_CHECK_THREADS=0"},
+       "SCENERY_CHECK_THREADS is `0`, should be a positive integer"},
+      {{"passes"},
+       {"SCENERY_CHECK_THREADS=many"},
+       "SCENERY_CHECK_THREADS is `many`, should be a positive integer"},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.message);
@@ -213,7 +239,10 @@ const std::string HELP_OPTIONS =
 // The help text on standard output, status 0, whatever valid options come with it. The
 // closing entries on registering checks are ours to word: four of them, indented.
 TEST(ProbeOptions, HelpText) {
-  for (const auto& args : {std::vector<std::string>{"--help"}, {"-h", "--exact", "--logfile", "x"}, {"--h"}, {"-qh"}}) {
+  for (const auto& args : {std::vector<std::string>{"--help"},
+                           {"-h", "--exact", "--logfile", "x"},
+                           {"--h"},
+                           {"-qh"}}) {
     SCOPED_TRACE(args.front());
     const ChildResult r = probe(args);
     expect_exit(r, 0);
@@ -286,7 +315,8 @@ TEST(ProbeRun, TerseWithFailure) {
 // --show-output: the successes section with what passed checks (and threads they started)
 // printed, names sorted.
 TEST(ProbeRun, ShowOutput) {
-  const ChildResult r = probe({"--test-threads=1", "--show-output", "starts_thread", "passes", "prints"});
+  const ChildResult r =
+      probe({"--test-threads=1", "--show-output", "starts_thread", "passes", "prints"});
   expect_exit(r, 0);
   EXPECT_EQ(normalise(r.out),
             "\nrunning 3 tests\n"
@@ -325,7 +355,8 @@ TEST(ProbeRun, NoCapture) {
               "\nfailures:\n"
               "    probe::fails\n" +
                   result_line("FAILED", 1, 1, 0, 7));
-    EXPECT_EQ(normalise(r.err), failure_text("probe::fails", FAILS_MESSAGE, true) + "printed to stderr\n");
+    EXPECT_EQ(normalise(r.err),
+              failure_text("probe::fails", FAILS_MESSAGE, true) + "printed to stderr\n");
   }
   // "0" keeps capture on.
   const ChildResult on = probe({"--test-threads=1", "prints"}, {"SCENERY_CHECK_NOCAPTURE=0"});
@@ -346,7 +377,8 @@ TEST(ProbeRun, FailureAfterReportingSuccess) {
             "\nfailures:\n"
             "    probe::after_success\n" +
                 result_line("FAILED", 0, 1, 0, 8));
-  EXPECT_EQ(normalise(r.err), failure_text("probe::after_success", "releasing the check's resources failed", true));
+  EXPECT_EQ(normalise(r.err),
+            failure_text("probe::after_success", "releasing the check's resources failed", true));
 }
 
 // --bench without --test: every selected check reported ignored, none run.
@@ -359,7 +391,8 @@ TEST(ProbeRun, BenchIgnoresEveryCheck) {
             "test probe::sleeps_forever ... ignored\n" +
                 result_line("ok", 0, 0, 2, 7));
   const ChildResult both = probe({"--bench", "--test", "--test-threads=1", "passes"});
-  EXPECT_EQ(normalise(both.out), "\nrunning 1 test\ntest probe::passes ... ok\n" + result_line("ok", 1, 0, 0, 8));
+  EXPECT_EQ(normalise(both.out),
+            "\nrunning 1 test\ntest probe::passes ... ok\n" + result_line("ok", 1, 0, 0, 8));
 }
 
 // Nothing selected: running 0 tests, the result line, status 0.
@@ -371,9 +404,10 @@ TEST(ProbeRun, NothingSelected) {
 
 // A seed shows in the first line, and the same seed gives the same order.
 TEST(ProbeRun, ShuffleSeedIsReported) {
-  const std::vector<std::string> args = {"-Zunstable-options", "--shuffle-seed=42", "--test-threads=1",
-                                         "--skip=sleeps_forever", "--skip=slow", "--skip=fails", "--skip=after",
-                                         "--skip=stack", "--skip=aborts"};
+  const std::vector<std::string> args = {
+      "-Zunstable-options",    "--shuffle-seed=42", "--test-threads=1",
+      "--skip=sleeps_forever", "--skip=slow",       "--skip=fails",
+      "--skip=after",          "--skip=stack",      "--skip=aborts"};
   const ChildResult first = probe(args, {GATE});
   const ChildResult second = probe(args, {GATE});
   expect_exit(first, 0);
@@ -393,7 +427,8 @@ TEST(ProbeRun, WorkerStackSize) {
     SCOPED_TRACE(c.message);
     const ChildResult r = probe({"--show-output", "--exact", "probe::stack_size"}, c.env);
     expect_exit(r, 0);
-    EXPECT_NE(r.out.find("\n---- probe::stack_size stdout ----\nstack: " + c.message + "\n\n"), std::string::npos)
+    EXPECT_NE(r.out.find("\n---- probe::stack_size stdout ----\nstack: " + c.message + "\n\n"),
+              std::string::npos)
         << r.out;
   }
 }
@@ -432,17 +467,21 @@ TEST(ProbeRun, SeveralWorkersWithLongRunningWarning) {
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1], "running 4 tests");
   std::vector<std::string> middle(lines.begin() + 2, lines.begin() + 7);
-  const auto warning = std::find(middle.begin(), middle.end(), "test probe::slow has been running for over 60 seconds");
+  const auto warning = std::find(middle.begin(), middle.end(),
+                                 "test probe::slow has been running for over 60 seconds");
   const auto slow_line = std::find(middle.begin(), middle.end(), "test probe::slow ... ok");
   EXPECT_NE(warning, middle.end());
   EXPECT_LT(warning, slow_line);
   std::sort(middle.begin(), middle.end());
-  EXPECT_EQ(middle, (std::vector<std::string>{"test probe::passes ... ok", "test probe::prints ... ok",
-                                              "test probe::slow ... ok",
-                                              "test probe::slow has been running for over 60 seconds",
-                                              "test probe::starts_thread ... ok"}));
+  EXPECT_EQ(middle,
+            (std::vector<std::string>{"test probe::passes ... ok", "test probe::prints ... ok",
+                                      "test probe::slow ... ok",
+                                      "test probe::slow has been running for over 60 seconds",
+                                      "test probe::starts_thread ... ok"}));
   EXPECT_EQ(lines[7], "");
-  EXPECT_EQ(lines[8], "test result: ok. 4 passed; 0 failed; 0 ignored; 0 measured; 5 filtered out; finished in X.XXs");
+  EXPECT_EQ(lines[8],
+            "test result: ok. 4 passed; 0 failed; 0 ignored; 0 measured; 5 filtered out; finished "
+            "in X.XXs");
   // The thread-count variable chooses several workers too; one worker never warns.
   const ChildResult by_variable = probe({"slow", "passes"}, {"SCENERY_CHECK_THREADS=+2"});
   EXPECT_NE(by_variable.out.find("has been running for over 60 seconds"), std::string::npos);
@@ -453,7 +492,8 @@ TEST(ProbeRun, SeveralWorkersWithLongRunningWarning) {
 // Fail-fast stops after the first failure: nothing more is started, checks still running are
 // not waited for nor reported, and the status is 101.
 TEST(ProbeRun, FailFast) {
-  const ChildResult one = probe({"-Zunstable-options", "--fail-fast", "--test-threads=1", "fails", "passes"}, {GATE});
+  const ChildResult one =
+      probe({"-Zunstable-options", "--fail-fast", "--test-threads=1", "fails", "passes"}, {GATE});
   expect_exit(one, 101);
   EXPECT_EQ(normalise(one.out),
             "\nrunning 2 tests\n"
@@ -467,8 +507,8 @@ TEST(ProbeRun, FailFast) {
                 result_line("FAILED", 0, 1, 0, 7));
 
   // sleeps_forever would keep a run waiting for an hour.
-  const ChildResult several = probe({"-Zunstable-options", "--fail-fast", "--test-threads=2", "sleeps_forever", "fails"},
-                                    {GATE});
+  const ChildResult several = probe(
+      {"-Zunstable-options", "--fail-fast", "--test-threads=2", "sleeps_forever", "fails"}, {GATE});
   expect_exit(several, 101);
   EXPECT_EQ(normalise(several.out),
             "\nrunning 2 tests\n"
@@ -485,7 +525,8 @@ TEST(ProbeRun, FailFast) {
 // Thread creation refused for lack of resources: the checks run on the main thread, which
 // the failure text then names. Any other refusal stops the runner.
 TEST(ProbeRun, RefusedThreads) {
-  const ChildResult eagain = probe({"--test-threads=2", "fails", "passes"}, {"PROBE_REFUSE_THREADS=11"});
+  const ChildResult eagain =
+      probe({"--test-threads=2", "fails", "passes"}, {"PROBE_REFUSE_THREADS=11"});
   expect_exit(eagain, 101);
   EXPECT_EQ(normalise(eagain.out),
             "\nrunning 2 tests\n"
@@ -504,7 +545,9 @@ TEST(ProbeRun, RefusedThreads) {
   EXPECT_EQ(eperm.out, "\nrunning 1 test\ntest probe::passes ... ");
   const std::string err = normalise(eperm.err);
   EXPECT_TRUE(err.starts_with("\nthread 'main' (TID) failed at runner/")) << err;
-  EXPECT_TRUE(err.ends_with(":L:C:\nfailed to spawn thread to run test: Operation not permitted (os error 1)\n" + NOTE)) << err;
+  EXPECT_TRUE(err.ends_with(
+      ":L:C:\nfailed to spawn thread to run test: Operation not permitted (os error 1)\n" + NOTE))
+      << err;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -529,21 +572,28 @@ class ProbeFiles : public ::testing::Test {
 // on standard error without a line end.
 TEST_F(ProbeFiles, LogFile) {
   const std::string log = (dir_ / "run.log").string();
-  const ChildResult r = probe({"--logfile", log, "--test-threads=1", "fails", "passes", "after_success"});
+  const ChildResult r =
+      probe({"--logfile", log, "--test-threads=1", "fails", "passes", "after_success"});
   expect_exit(r, 101);
-  EXPECT_TRUE(r.err.starts_with("warning: `--logfile` is deprecated\nthread 'probe::after_success'")) << r.err;
+  EXPECT_TRUE(
+      r.err.starts_with("warning: `--logfile` is deprecated\nthread 'probe::after_success'"))
+      << r.err;
   EXPECT_EQ(read(log),
             "failed: check thread failed after reporting success probe::after_success\n"
             "failed probe::fails\n"
             "ok probe::passes\n");
 
-  const ChildResult timed = probe({"-Zunstable-options", "--report-time", "--logfile=" + log, "--test-threads=1", "passes"}, {GATE});
+  const ChildResult timed = probe(
+      {"-Zunstable-options", "--report-time", "--logfile=" + log, "--test-threads=1", "passes"},
+      {GATE});
   expect_exit(timed, 0);
   EXPECT_EQ(timed.err, "warning: `--logfile` is deprecated");
   EXPECT_EQ(normalise(read(log)), "ok probe::passes <X.XXXs>\n");
-  EXPECT_EQ(normalise(timed.out), "\nrunning 1 test\ntest probe::passes ... ok <X.XXXs>\n" + result_line("ok", 1, 0, 0, 8));
+  EXPECT_EQ(normalise(timed.out), "\nrunning 1 test\ntest probe::passes ... ok <X.XXXs>\n" +
+                                      result_line("ok", 1, 0, 0, 8));
 
-  const ChildResult unwritable = probe({"--logfile", (dir_ / "no/such/dir.log").string(), "passes"});
+  const ChildResult unwritable =
+      probe({"--logfile", (dir_ / "no/such/dir.log").string(), "passes"});
   expect_exit(unwritable, 101);
   EXPECT_EQ(unwritable.out, "");
   EXPECT_EQ(unwritable.err,
@@ -560,21 +610,26 @@ TEST_F(ProbeFiles, ListInEachFormat) {
   EXPECT_EQ(pretty.err, "warning: `--logfile` is deprecated");
   EXPECT_EQ(read(log), "test probe::passes\ntest probe::prints\n");
 
-  const ChildResult junit = probe({"-Zunstable-options", "--format=junit", "--list", "passes"}, {GATE});
+  const ChildResult junit =
+      probe({"-Zunstable-options", "--format=junit", "--list", "passes"}, {GATE});
   EXPECT_EQ(junit.out, "probe::passes: test\n\n1 test, 0 benchmarks\n");
   const ChildResult terse = probe({"--list", "-q", "pass", "prints"});
   EXPECT_EQ(terse.out, "probe::passes: test\nprobe::prints: test\n");
   const ChildResult none = probe({"--list", "nothing"});
   EXPECT_EQ(none.out, "0 tests, 0 benchmarks\n");
 
-  const ChildResult json = probe({"-Zunstable-options", "--format", "json", "--list", "--exact", "probe::fails"}, {GATE});
+  const ChildResult json = probe(
+      {"-Zunstable-options", "--format", "json", "--list", "--exact", "probe::fails"}, {GATE});
   expect_exit(json, 0);
   EXPECT_EQ(json.out,
             "{ \"type\": \"suite\", \"event\": \"discovery\" }\n"
-            "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"probe::fails\", \"ignore\": false, "
-            "\"ignore_message\": \"\", \"source_path\": \"tests/e2e/probe_main.cpp\", \"start_line\": 41, "
+            "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"probe::fails\", "
+            "\"ignore\": false, "
+            "\"ignore_message\": \"\", \"source_path\": \"tests/e2e/probe_main.cpp\", "
+            "\"start_line\": 41, "
             "\"start_col\": 6, \"end_line\": 41, \"end_col\": 11 }\n"
-            "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 1, \"benchmarks\": 0, \"total\": 1, "
+            "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 1, \"benchmarks\": 0, "
+            "\"total\": 1, "
             "\"ignored\": 0 }\n");
 }
 

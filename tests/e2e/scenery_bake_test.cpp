@@ -32,7 +32,8 @@ const std::vector<std::string> NAMES = {
 };
 
 const std::string RESULT =
-    "\ntest result: ok. 16 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in X.XXs\n\n";
+    "\ntest result: ok. 16 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in "
+    "X.XXs\n\n";
 
 ChildResult bake(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                  Stdout mode = Stdout::Pipe) {
@@ -74,7 +75,8 @@ TEST(SceneryBake, PrettySeveralWorkers) {
 
 // Terse: sixteen marks on one line, no progress counter.
 TEST(SceneryBake, Terse) {
-  for (const auto& args : {std::vector<std::string>{"-q"}, {"--format=terse", "--test-threads=2"}}) {
+  for (const auto& args :
+       {std::vector<std::string>{"-q"}, {"--format=terse", "--test-threads=2"}}) {
     const ChildResult r = bake(args);
     expect_exit(r, 0);
     EXPECT_EQ(normalise(r.out), "\nrunning 16 tests\n................" + RESULT);
@@ -96,7 +98,8 @@ TEST(SceneryBake, StandardOutputThatFails) {
   expect_exit(bake({}, {}, Stdout::Closed), 0);
   const ChildResult full = bake({}, {}, Stdout::DevFull);
   expect_exit(full, 101);
-  EXPECT_EQ(full.err, "error: io error when listing tests: No space left on device (os error 28)\n");
+  EXPECT_EQ(full.err,
+            "error: io error when listing tests: No space left on device (os error 28)\n");
   const ChildResult broken = bake({"--list"}, {}, Stdout::BrokenPipe);
   expect_exit(broken, 101);
   EXPECT_EQ(broken.err, "error: io error when listing tests: Broken pipe (os error 32)\n");

@@ -107,19 +107,22 @@ class Execution : public ::testing::Test {
 TEST_F(Execution, SequentialAlternatesStartAndFinish) {
   RunRecord r;
   ScheduleSettings schedule{1, 1ns, 0};
-  run(r, {check("a", passes), check("b", fails), check("c", sleeps_briefly)}, one_thread(), schedule);
+  run(r, {check("a", passes), check("b", fails), check("c", sleeps_briefly)}, one_thread(),
+      schedule);
   ASSERT_TRUE(r.result.has_value());
   EXPECT_FALSE(*r.result);
   EXPECT_EQ(r.writer.events,
             (std::vector<std::string>{"begin 3", "started t::a", "finished t::a ok", "started t::b",
-                                      "finished t::b failed", "started t::c", "finished t::c ok", "end"}));
+                                      "finished t::b failed", "started t::c", "finished t::c ok",
+                                      "end"}));
   const RunTally& tally = *r.writer.final_tally;
   EXPECT_EQ(tally.total, 3u);
   EXPECT_EQ(tally.passed, 2u);
   EXPECT_EQ(tally.failed, 1u);
   ASSERT_TRUE(tally.suite_time.has_value());
   // The tally handed to check_finished does not yet count that result.
-  for (std::size_t i = 0; i < r.writer.finishes.size(); ++i) EXPECT_EQ(r.writer.finishes[i].counted_before, i);
+  for (std::size_t i = 0; i < r.writer.finishes.size(); ++i)
+    EXPECT_EQ(r.writer.finishes[i].counted_before, i);
 }
 
 // Several threads: the first N starts come before any finish, and results are handled in the
@@ -127,7 +130,9 @@ TEST_F(Execution, SequentialAlternatesStartAndFinish) {
 TEST_F(Execution, ConcurrentReportsInCompletionOrder) {
   waiter_released = false;
   RunRecord r;
-  run(r, {check("waiter", waits_for_release), check("partner", passes), check("third", releases_waiter)},
+  run(r,
+      {check("waiter", waits_for_release), check("partner", passes),
+       check("third", releases_waiter)},
       RunnerOptions{}, ScheduleSettings{2, 60s, 0});
   ASSERT_TRUE(r.result.has_value());
   EXPECT_TRUE(*r.result);
@@ -182,12 +187,14 @@ TEST_F(Execution, FailuresAreContainedWithTheirText) {
   ASSERT_EQ(r.writer.finishes.size(), 3u);
   EXPECT_EQ(r.writer.finishes[0].outcome.kind, CheckOutcome::Kind::Failed);
   EXPECT_NE(r.writer.finishes[0].captured.find("\nthread 't::fails' ("), std::string::npos);
-  EXPECT_NE(r.writer.finishes[0].captured.find(") failed at tests/runner/execution_test.cpp:7:5:\nboom\n"),
+  EXPECT_NE(r.writer.finishes[0].captured.find(
+                ") failed at tests/runner/execution_test.cpp:7:5:\nboom\n"),
             std::string::npos);
   EXPECT_EQ(r.writer.finishes[1].outcome.kind, CheckOutcome::Kind::Failed);
-  EXPECT_NE(r.writer.finishes[1].captured.find(
-                "failed at tests/runner/execution_test.cpp:3:8:\ncheck threw an exception: bad thing\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.writer.finishes[1].captured.find(
+          "failed at tests/runner/execution_test.cpp:3:8:\ncheck threw an exception: bad thing\n"),
+      std::string::npos);
   EXPECT_EQ(r.writer.finishes[2].outcome.kind, CheckOutcome::Kind::Passed);
   EXPECT_EQ(r.writer.final_tally->failures.size(), 2u);
 }
@@ -198,15 +205,18 @@ TEST_F(Execution, FailureAfterSuccessBecomesFailedWithMessage) {
   for (const std::size_t threads : {1u, 2u}) {
     SCOPED_TRACE(threads);
     RunRecord r;
-    run(r, {check("late", fails_on_thread_exit)}, RunnerOptions{}, ScheduleSettings{threads, 60s, 0});
+    run(r, {check("late", fails_on_thread_exit)}, RunnerOptions{},
+        ScheduleSettings{threads, 60s, 0});
     ASSERT_TRUE(r.result.has_value());
     EXPECT_FALSE(*r.result);
     ASSERT_EQ(r.writer.finishes.size(), 1u);
     EXPECT_EQ(r.writer.finishes[0].outcome,
-              (CheckOutcome{CheckOutcome::Kind::FailedWithMessage, "check thread failed after reporting success"}));
+              (CheckOutcome{CheckOutcome::Kind::FailedWithMessage,
+                            "check thread failed after reporting success"}));
     EXPECT_EQ(r.writer.finishes[0].captured, "");
     ASSERT_EQ(r.writer.final_tally->failures.size(), 1u);
-    EXPECT_EQ(r.writer.final_tally->failures[0].second, "note: check thread failed after reporting success");
+    EXPECT_EQ(r.writer.final_tally->failures[0].second,
+              "note: check thread failed after reporting success");
   }
 }
 
@@ -217,7 +227,8 @@ TEST_F(Execution, BenchWithoutTestIgnoresEveryCheck) {
   options.run_checks = false;
   options.run_benches = true;
   RunRecord r;
-  run(r, {check("a", counts_calls), check("b", counts_calls)}, options, ScheduleSettings{2, 60s, 0});
+  run(r, {check("a", counts_calls), check("b", counts_calls)}, options,
+      ScheduleSettings{2, 60s, 0});
   EXPECT_EQ(entry_calls.load(), 0);
   ASSERT_TRUE(r.result.has_value());
   EXPECT_TRUE(*r.result);
@@ -258,8 +269,9 @@ TEST_F(Execution, FailFastStopsAfterFirstFailure) {
   run(r, {check("a", passes), check("b", fails), check("c", passes)}, options);
   ASSERT_TRUE(r.result.has_value());
   EXPECT_FALSE(*r.result);
-  EXPECT_EQ(r.writer.events, (std::vector<std::string>{"begin 3", "started t::a", "finished t::a ok",
-                                                       "started t::b", "finished t::b failed", "end"}));
+  EXPECT_EQ(r.writer.events,
+            (std::vector<std::string>{"begin 3", "started t::a", "finished t::a ok", "started t::b",
+                                      "finished t::b failed", "end"}));
   EXPECT_EQ(r.writer.final_tally->total, 3u);
   EXPECT_EQ(r.writer.final_tally->passed + r.writer.final_tally->failed, 2u);
 }
@@ -332,7 +344,8 @@ TEST_F(Execution, SeedShufflesTheRunOrder) {
   std::vector<CheckDescriptor> expected = registry;
   shuffle_checks(42, expected);
   ASSERT_EQ(r.writer.finishes.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(r.writer.finishes[i].name, expected[i].name);
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(r.writer.finishes[i].name, expected[i].name);
 }
 
 // Workers carry the check's full name; when thread creation is refused for lack of resources

@@ -39,11 +39,16 @@ TEST(ResultLogLine, Table) {
       {{Kind::Passed, ""}, std::nullopt, std::nullopt, "ok tests::a\n"},
       {{Kind::Passed, ""}, std::nullopt, CheckTime{1234567ns}, "ok tests::a <0.001s>\n"},
       {{Kind::Failed, ""}, std::nullopt, std::nullopt, "failed tests::a\n"},
-      {{Kind::FailedWithMessage, "check thread failed after reporting success"}, std::nullopt,
-       std::nullopt, "failed: check thread failed after reporting success tests::a\n"},
+      {{Kind::FailedWithMessage, "check thread failed after reporting success"},
+       std::nullopt,
+       std::nullopt,
+       "failed: check thread failed after reporting success tests::a\n"},
       {{Kind::Ignored, ""}, std::nullopt, std::nullopt, "ignored tests::a\n"},
       {{Kind::Ignored, ""}, "slow", std::nullopt, "ignored: slow tests::a\n"},
-      {{Kind::TimeLimitExceeded, ""}, std::nullopt, CheckTime{120s}, "failed (time limit exceeded) tests::a <120.000s>\n"},
+      {{Kind::TimeLimitExceeded, ""},
+       std::nullopt,
+       CheckTime{120s},
+       "failed (time limit exceeded) tests::a <120.000s>\n"},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.want);
@@ -114,7 +119,8 @@ TEST_F(TempDir, ListingWritesReportAndLog) {
   options.filters = {"a"};
   MemorySink pretty;
   ASSERT_TRUE(list_checks(options, registry(), pretty).has_value());
-  EXPECT_EQ(pretty.bytes(), "tests::alpha: test\ntests::beta: test\ntests::gamma: test\n\n3 tests, 0 benchmarks\n");
+  EXPECT_EQ(pretty.bytes(),
+            "tests::alpha: test\ntests::beta: test\ntests::gamma: test\n\n3 tests, 0 benchmarks\n");
   EXPECT_EQ(read(*options.logfile), "test tests::alpha\ntest tests::beta\ntest tests::gamma\n");
 
   options.format = ReportFormat::Terse;

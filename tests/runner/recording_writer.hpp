@@ -43,7 +43,9 @@ class RecordingWriter final : public ReportWriter {
     return record("begin " + std::to_string(count));
   }
   IoResult check_started(const CheckDescriptor& c) override { return record("started " + c.name); }
-  IoResult check_running_long(const CheckDescriptor& c) override { return record("long " + c.name); }
+  IoResult check_running_long(const CheckDescriptor& c) override {
+    return record("long " + c.name);
+  }
   IoResult check_finished(const CheckDescriptor& c, const CheckOutcome& outcome,
                           std::optional<CheckTime> time, std::string_view captured,
                           const RunTally& tally) override {
@@ -59,12 +61,18 @@ class RecordingWriter final : public ReportWriter {
 
   static std::string word(const CheckOutcome& outcome) {
     switch (outcome.kind) {
-      case CheckOutcome::Kind::Passed: return "ok";
-      case CheckOutcome::Kind::Failed: return "failed";
-      case CheckOutcome::Kind::FailedWithMessage: return "failed:" + outcome.message;
-      case CheckOutcome::Kind::Ignored: return "ignored";
-      case CheckOutcome::Kind::BenchSamples: return "bench";
-      case CheckOutcome::Kind::TimeLimitExceeded: return "time";
+      case CheckOutcome::Kind::Passed:
+        return "ok";
+      case CheckOutcome::Kind::Failed:
+        return "failed";
+      case CheckOutcome::Kind::FailedWithMessage:
+        return "failed:" + outcome.message;
+      case CheckOutcome::Kind::Ignored:
+        return "ignored";
+      case CheckOutcome::Kind::BenchSamples:
+        return "bench";
+      case CheckOutcome::Kind::TimeLimitExceeded:
+        return "time";
     }
     return "?";
   }

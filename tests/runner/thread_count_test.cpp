@@ -20,9 +20,18 @@ struct SettingCase {
 // A whole number of at least 1 with an optional "+"; nothing else.
 TEST(ThreadSetting, ParseTable) {
   const SettingCase cases[] = {
-      {"1", 1},           {"8", 8},         {"+4", 4},           {"007", 7},
-      {"0", std::nullopt}, {"+0", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},
-      {"-1", std::nullopt}, {" 2", std::nullopt}, {"2 ", std::nullopt}, {"two", std::nullopt},
+      {"1", 1},
+      {"8", 8},
+      {"+4", 4},
+      {"007", 7},
+      {"0", std::nullopt},
+      {"+0", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"-1", std::nullopt},
+      {" 2", std::nullopt},
+      {"2 ", std::nullopt},
+      {"two", std::nullopt},
       {"99999999999999999999999", std::nullopt},
   };
   for (const SettingCase& c : cases) {
@@ -72,7 +81,8 @@ class CgroupTree : public ::testing::Test {
 // is no limit, and a fraction of a processor still gives one.
 TEST_F(CgroupTree, V2CpuMax) {
   file("proc/self/cgroup", "0::/outer/inner\n");
-  file("proc/self/mountinfo", "30 20 0:26 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw,nsdelegate\n");
+  file("proc/self/mountinfo",
+       "30 20 0:26 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw,nsdelegate\n");
   EXPECT_EQ(cgroup_cpu_quota(root_), std::nullopt);
   file("sys/fs/cgroup/outer/inner/cpu.max", "max 100000\n");
   EXPECT_EQ(cgroup_cpu_quota(root_), std::nullopt);
@@ -91,7 +101,8 @@ TEST_F(CgroupTree, V1CfsQuota) {
   file("proc/self/mountinfo",
        "32 23 0:29 / /sys/fs/cgroup rw,relatime - tmpfs tmpfs rw,mode=755\n"
        "33 32 0:30 / /sys/fs/cgroup/memory rw,relatime shared:9 - cgroup cgroup rw,memory\n"
-       "34 32 0:31 / /sys/fs/cgroup/cpu,cpuacct rw,relatime shared:10 - cgroup cgroup rw,cpu,cpuacct\n");
+       "34 32 0:31 / /sys/fs/cgroup/cpu,cpuacct rw,relatime shared:10 - cgroup cgroup "
+       "rw,cpu,cpuacct\n");
   file("sys/fs/cgroup/cpu,cpuacct/job/cpu.cfs_quota_us", "-1\n");
   file("sys/fs/cgroup/cpu,cpuacct/job/cpu.cfs_period_us", "100000\n");
   EXPECT_EQ(cgroup_cpu_quota(root_), std::nullopt);

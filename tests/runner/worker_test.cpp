@@ -30,8 +30,14 @@ struct StackCase {
 // The stack setting: a decimal byte count, anything else falls back to 2 MiB.
 TEST(WorkerStack, SettingTable) {
   const StackCase cases[] = {
-      {std::nullopt, 2097152}, {"4194304", 4194304}, {"+65536", 65536}, {"0", 0},
-      {"", 2097152},           {"-1", 2097152},      {"12k", 2097152}, {" 1", 2097152},
+      {std::nullopt, 2097152},
+      {"4194304", 4194304},
+      {"+65536", 65536},
+      {"0", 0},
+      {"", 2097152},
+      {"-1", 2097152},
+      {"12k", 2097152},
+      {" 1", 2097152},
       {"99999999999999999999999", 2097152},
   };
   for (const StackCase& c : cases) {
@@ -84,7 +90,8 @@ TEST(Worker, FailingExitWorkEndsAbnormally) {
 // A refusal is returned as its errno value, and the body never runs.
 TEST(Worker, RefusalReturnsErrno) {
   bool ran = false;
-  auto worker = spawn_worker("w", [&] { ran = true; }, EAGAIN);
+  auto worker = spawn_worker(
+      "w", [&] { ran = true; }, EAGAIN);
   ASSERT_FALSE(worker.has_value());
   EXPECT_EQ(worker.error(), EAGAIN);
   EXPECT_FALSE(ran);
