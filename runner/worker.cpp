@@ -5,9 +5,11 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,6 +20,9 @@
 namespace checkrun {
 
 namespace {
+
+// Larger than any address space, and small enough that adding a guard page cannot overflow.
+constexpr std::size_t MAX_WORKER_STACK = std::numeric_limits<std::size_t>::max() / 4;
 
 // The value a worker returns through pthread_join when its exit work failed.
 void* const ABNORMAL_END = reinterpret_cast<void*>(std::uintptr_t{1});
@@ -72,8 +77,11 @@ std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<vo
   pthread_attr_t attr;
   if (const int rc = ::pthread_attr_init(&attr); rc != 0) return std::unexpected(rc);
   // The platform refuses stacks below its minimum; such a request gets the minimum instead.
+  // A request beyond any address space is capped far below where the size arithmetic of the
+  // thread library overflows, so that it is refused as what it is, a lack of memory (EAGAIN:
+  // the check runs on the main thread), and not as an invalid argument that stops the runner.
   const auto minimum = static_cast<std::size_t>(PTHREAD_STACK_MIN);
-  const std::size_t stack = worker_stack_size() < minimum ? minimum : worker_stack_size();
+  const std::size_t stack = std::clamp(worker_stack_size(), minimum, MAX_WORKER_STACK);
   if (::pthread_attr_setstacksize(&attr, round_up_to_page(stack)) != 0) {
     ::pthread_attr_destroy(&attr);
     ::pthread_attr_init(&attr);
