@@ -1,0 +1,199 @@
+// Starting a child under faults with fork and exec, feeding it its descriptors, collecting it.
+#include "tests/e2e/fault_process.hpp"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace e2e {
+
+namespace {
+
+// Descriptors the parent hands over are kept above the standard ones, so that none of them is
+// ever the descriptor it is moved onto (dup2 onto itself would keep close-on-exec).
+int above_standard(int fd) {
+  if (fd < 0) throw std::runtime_error("open or pipe failed: " + std::to_string(errno));
+  if (fd > 2) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  ::close(fd);
+  if (moved < 0) throw std::runtime_error("fcntl failed");
+  return moved;
+}
+
+int open_high(const char* path, int flags) {
+  return above_standard(::open(path, flags | O_CLOEXEC));
+}
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+};
+
+Pipe make_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  return Pipe{above_standard(fds[0]), above_standard(fds[1])};
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+std::vector<char*> c_strings(const std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (const std::string& t : texts) out.push_back(const_cast<char*>(t.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+// In the child between fork and exec: only async-signal-safe calls.
+[[noreturn]] void child_fail(const char* what) {
+  const int saved = errno;
+  (void)!::write(2, what, __builtin_strlen(what));
+  _exit(saved == 0 ? 126 : 127);
+}
+
+}  // namespace
+
+std::vector<std::string> base_environment() {
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+  for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(variable))
+      env.push_back(std::string(variable) + "=" + value);
+  }
+  return env;
+}
+
+FaultResult run_fault_child(const FaultSpec& spec) {
+  // Every descriptor the child takes over, opened before the fork.
+  int in_fd = spec.in == Stream::Pipe ? open_high("/dev/null", O_RDONLY) : -1;
+  Pipe out, err;
+  int out_fd = -1, err_fd = -1;
+  switch (spec.out) {
+    case Stream::Pipe:
+    case Stream::BrokenPipe:
+      out = make_pipe();
+      out_fd = out.write;
+      if (spec.out == Stream::BrokenPipe) close_fd(out.read);
+      break;
+    case Stream::DevFull:
+      out_fd = open_high("/dev/full", O_WRONLY);
+      break;
+    case Stream::Closed:
+      break;
+  }
+  switch (spec.err) {
+    case Stream::Pipe:
+    case Stream::BrokenPipe:
+      err = make_pipe();
+      err_fd = err.write;
+      if (spec.err == Stream::BrokenPipe) close_fd(err.read);
+      break;
+    case Stream::DevFull:
+      err_fd = open_high("/dev/full", O_WRONLY);
+      break;
+    case Stream::Closed:
+      break;
+  }
+
+  std::vector<char*> argv = c_strings(spec.args);
+  std::vector<char*> envp = c_strings(spec.env);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    // The broken-pipe signal at its default action: a program that forgot to ignore it dies.
+    ::signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    const int wanted[3] = {in_fd, out_fd, err_fd};
+    for (int target = 0; target < 3; ++target) {
+      if (wanted[target] >= 0) {
+        if (::dup2(wanted[target], target) < 0) child_fail("dup2 failed\n");
+      } else {
+        ::close(target);
+      }
+    }
+    if (spec.user) {
+      const auto gid = static_cast<gid_t>(*spec.user);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(*spec.user) != 0)
+        child_fail("switching user failed\n");
+    }
+    // Lowered only after the switch: a switch into a user already over its limit would make
+    // the exec itself fail.
+    if (spec.max_processes) {
+      const rlimit limit{*spec.max_processes, *spec.max_processes};
+      if (::setrlimit(RLIMIT_NPROC, &limit) != 0) child_fail("setrlimit failed\n");
+    }
+    ::execve(spec.path.c_str(), argv.data(), envp.data());
+    child_fail("exec failed\n");
+  }
+  close_fd(in_fd);
+  close_fd(out.write);
+  close_fd(err.write);
+  if (spec.out == Stream::DevFull) close_fd(out_fd);
+  if (spec.err == Stream::DevFull) close_fd(err_fd);
+
+  FaultResult result;
+  std::vector<pollfd> fds;
+  if (out.read >= 0) fds.push_back({out.read, POLLIN, 0});
+  if (err.read >= 0) fds.push_back({err.read, POLLIN, 0});
+  const auto give_up = std::chrono::steady_clock::now() + spec.timeout;
+  std::vector<char> buf(1 << 16);
+  while (!fds.empty()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        give_up - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result.timed_out = true;
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    for (std::size_t i = 0; i < fds.size();) {
+      if (fds[i].revents == 0) {
+        ++i;
+        continue;
+      }
+      const bool is_out = fds[i].fd == out.read;
+      const ssize_t n = ::read(fds[i].fd, buf.data(), buf.size());
+      if (n < 0 && errno == EINTR) {
+        ++i;
+        continue;
+      }
+      if (n > 0) {
+        (is_out ? result.out : result.err).append(buf.data(), static_cast<std::size_t>(n));
+      }
+      const bool reader_leaves = is_out && spec.stop_reading_after &&
+                                 result.out.find(*spec.stop_reading_after) != std::string::npos;
+      if (n <= 0 || reader_leaves) {
+        close_fd(is_out ? out.read : err.read);
+        fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        ++i;
+      }
+    }
+  }
+  close_fd(out.read);
+  close_fd(err.read);
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+}  // namespace e2e
