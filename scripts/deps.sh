@@ -17,6 +17,7 @@ if [ "${1:-}" = "--tests" ]; then
   have_cmd tic || need+=(ncurses-bin)
   have_cmd xmllint || need+=(libxml2-utils)
   have_cmd python3 || need+=(python3)
+  have_cmd valgrind || need+=(valgrind)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

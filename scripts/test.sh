@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a normal build, AddressSanitizer with UndefinedBehaviorSanitizer,
-# ThreadSanitizer, then each fuzz target for a bounded time (SCENERY_FUZZ_SECONDS, default 60).
+# Builds and runs every test: a normal build with a valgrind memcheck of its programs,
+# AddressSanitizer with UndefinedBehaviorSanitizer, ThreadSanitizer, then each fuzz target for a
+# bounded time (SCENERY_FUZZ_SECONDS, default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --tests
@@ -20,6 +21,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 run_build normal
+echo "== valgrind normal" >&2
+bash scripts/valgrind.sh build/normal
 run_build asan -DSCENERY_SANITIZE=address
 run_build tsan -DSCENERY_SANITIZE=thread
 
