@@ -179,7 +179,7 @@ TEST_F(FaultStreams, ReaderLeavesDuringTheRun) {
 
 // Standard error closed, full or without reader, while a failure text, the log warning and the
 // report are written: standard output and the log are the same as with a working standard
-// error. Standard input closed changes nothing either.
+// error. Standard input closed changes nothing either, nor do all three closed.
 TEST_F(FaultStreams, StandardErrorOrInputThatIsClosedOrFails) {
   const std::string log = path("run.log");
   const std::vector<std::string> args = {
@@ -217,6 +217,14 @@ TEST_F(FaultStreams, StandardErrorOrInputThatIsClosedOrFails) {
   expect_exit(r, 101);
   EXPECT_EQ(normalise(r.out), normalise(reference.out));
   EXPECT_EQ(normalise(r.err), normalise(reference.err));
+
+  // All three closed: each is reopened on the null device in its own place, so the log file is
+  // not mistaken for one of them and gets exactly the results.
+  std::filesystem::remove(log);
+  FaultSpec none = spec_of(FAULTS, args);
+  none.in = none.out = none.err = Stream::Closed;
+  expect_exit(run_fault_child(none), 101);
+  EXPECT_EQ(read_file(log), results);
 }
 
 // An option error with standard error closed: still status 101 and nothing on standard output.
