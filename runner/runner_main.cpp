@@ -62,7 +62,9 @@ std::expected<bool, IoError> console_run(const RunnerOptions& options,
                                          const HarnessPresets& presets, const EnvLookup& env) {
   const std::unique_ptr<OutputSink> sink = make_stdout_sink(env);
   const bool color = use_color(options.color, !options.nocapture, ::isatty(STDOUT_FILENO) == 1);
-  const bool multi_worker = thread_count(options.test_threads, env) > 1;
+  // The writer and the schedule go by the same count; reading the processor limits once is enough.
+  const std::size_t threads = thread_count(options.test_threads, env);
+  const bool multi_worker = threads > 1;
   const std::unique_ptr<ReportWriter> writer =
       make_run_writer(options.format, *sink, color, multi_worker, options.time_options);
 
@@ -73,8 +75,8 @@ std::expected<bool, IoError> console_run(const RunnerOptions& options,
     log.emplace(std::move(*created));
   }
 
-  const ScheduleSettings schedule{thread_count(options.test_threads, env),
-                                  presets.long_running_period, presets.refuse_thread_creation};
+  const ScheduleSettings schedule{threads, presets.long_running_period,
+                                  presets.refuse_thread_creation};
   return run_console(options, checks, *writer, log ? &*log : nullptr, schedule);
 }
 

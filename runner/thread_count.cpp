@@ -1,16 +1,15 @@
 // The thread count from the option, the environment or the processors the process may use.
 #include "runner/thread_count.hpp"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <source_location>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,10 +24,42 @@ SourcePos here(std::source_location loc = std::source_location::current()) {
                    static_cast<std::uint32_t>(loc.column())};
 }
 
+// The whole file; absent when it cannot be opened. A read error ends the text where it stands (a
+// directory opens but reads nothing). Plain descriptors: these few small files are read at
+// every start, and a stream costs more to set up than the reading does.
 std::optional<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd == -1 && errno == EINTR);
+  if (fd == -1) return std::nullopt;
+  std::string text;
+  std::array<char, 4096> chunk;
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The words of a text, as reading strings from a stream would give them.
+std::vector<std::string_view> words_of(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_space(text[i])) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && !is_space(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
 }
 
 std::string_view trim(std::string_view text) {
@@ -64,11 +95,10 @@ std::optional<std::size_t> processors_of(std::int64_t quota, std::int64_t period
 
 // cpu.max holds "max PERIOD" (no limit) or "QUOTA PERIOD".
 std::optional<std::size_t> quota_of_cpu_max(std::string_view text) {
-  std::istringstream in{std::string(trim(text))};
-  std::string quota, period;
-  if (!(in >> quota >> period) || quota == "max") return std::nullopt;
-  const auto q = parse_i64(quota);
-  const auto p = parse_i64(period);
+  const std::vector<std::string_view> words = words_of(text);
+  if (words.size() < 2 || words[0] == "max") return std::nullopt;
+  const auto q = parse_i64(words[0]);
+  const auto p = parse_i64(words[1]);
   if (!q || !p) return std::nullopt;
   return processors_of(*q, *p);
 }
@@ -95,17 +125,13 @@ std::vector<Mount> read_mounts(const std::filesystem::path& root) {
   std::vector<Mount> mounts;
   const auto text = read_file(root / "proc/self/mountinfo");
   if (!text) return mounts;
-  std::istringstream lines(*text);
-  std::string line;
-  while (std::getline(lines, line)) {
+  for (const std::string_view line : split(*text, '\n')) {
     // ID PARENT MAJ:MIN ROOT MOUNT_POINT OPTIONS [OPTIONAL...] - FSTYPE SOURCE SUPER_OPTIONS
-    std::istringstream fields(line);
-    std::vector<std::string> words{std::istream_iterator<std::string>(fields),
-                                   std::istream_iterator<std::string>()};
+    const std::vector<std::string_view> words = words_of(line);
     std::size_t dash = 6;
     while (dash < words.size() && words[dash] != "-") ++dash;
     if (words.size() < 5 || dash + 3 >= words.size()) continue;
-    Mount mount{words[3], words[4], words[dash + 1], {}};
+    Mount mount{std::string(words[3]), std::string(words[4]), std::string(words[dash + 1]), {}};
     for (std::string_view opt : split(words[dash + 3], ',')) mount.super_options.emplace_back(opt);
     mounts.push_back(std::move(mount));
   }
