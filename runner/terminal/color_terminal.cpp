@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 
@@ -27,20 +29,21 @@ std::optional<std::string> read_description(const std::filesystem::path& path) {
   std::optional<std::string> bytes;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    std::string buffer(MAX_READ, '\0');
-    std::size_t filled = 0;
+    // Sized by the file rather than by the limit: descriptions are a few KiB, and filling
+    // 128 KiB first would cost more than the whole parse.
+    std::string buffer;
+    buffer.reserve(std::min(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0),
+                            MAX_READ));
+    std::array<char, 4096> chunk;
     bool failed = false;
-    while (filled < buffer.size()) {
-      const ssize_t n = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+    while (buffer.size() < MAX_READ) {
+      const ssize_t n = ::read(fd, chunk.data(), std::min(chunk.size(), MAX_READ - buffer.size()));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) failed = true;
       if (n <= 0) break;
-      filled += static_cast<std::size_t>(n);
+      buffer.append(chunk.data(), static_cast<std::size_t>(n));
     }
-    if (!failed) {
-      buffer.resize(filled);
-      bytes = std::move(buffer);
-    }
+    if (!failed) bytes = std::move(buffer);
   }
   ::close(fd);
   return bytes;
@@ -66,6 +69,12 @@ std::expected<std::optional<std::string>, IoError> expand(const std::string& cap
   return remove_padding(*expanded);
 }
 
+// The capabilities this class reads: the colour count, the two colour setters and the resets.
+bool used_capability(std::string_view name) {
+  return name == "colors" || name == "setaf" || name == "setab" || name == "sgr0" ||
+         name == "sgr" || name == "op";
+}
+
 }  // namespace
 
 ColorTerminal::ColorTerminal(TerminalEntry entry) : entry_(std::move(entry)) {
@@ -81,7 +90,9 @@ std::optional<ColorTerminal> ColorTerminal::from_environment(const EnvLookup& en
   // takes the same way as a terminal the database does not hold, fallback included.
   if (const auto path = find_terminfo_file(*term, env)) {
     if (const auto bytes = read_description(*path)) {
-      if (auto entry = parse_terminfo(*bytes)) return ColorTerminal(std::move(*entry));
+      if (auto entry = parse_terminfo(*bytes, used_capability)) {
+        return ColorTerminal(std::move(*entry));
+      }
     }
   }
   if (env("MSYSCON") == "mintty.exe") return ColorTerminal(mintty_entry());

@@ -22,7 +22,7 @@ class ColorTerminal {
   /// directories, the MSYSCON fallback). Absent when no usable description exists.
   /// A TERM that is empty, holds "/" or is "." or ".." names no file: it is treated as a
   /// terminal the database does not hold, so the built-in entry for MSYSCON "mintty.exe" still
-  /// applies; an unset TERM never gets it.
+  /// applies; an unset TERM never gets it. The entry keeps only the capabilities used here.
   static std::optional<ColorTerminal> from_environment(const EnvLookup& env);
 
   std::uint32_t color_count() const { return colors_; }

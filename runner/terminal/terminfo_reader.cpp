@@ -76,6 +76,11 @@ std::string truncated(std::string_view section) {
 }  // namespace
 
 std::expected<TerminalEntry, std::string> parse_terminfo(std::string_view bytes) {
+  return parse_terminfo(bytes, [](std::string_view) { return true; });
+}
+
+std::expected<TerminalEntry, std::string> parse_terminfo(std::string_view bytes,
+                                                         CapabilityFilter keep) {
   ByteCursor in(bytes);
   std::uint32_t header[6];
   for (auto& field : header) {
@@ -126,7 +131,8 @@ std::expected<TerminalEntry, std::string> parse_terminfo(std::string_view bytes)
   const auto bools = in.take(bool_count);
   if (!bools) return std::unexpected(truncated("booleans"));
   for (std::size_t i = 0; i < bool_count; ++i) {
-    if ((*bools)[i] == 1) entry.booleans.emplace(boolean_capability_names()[i]);
+    if ((*bools)[i] == 1 && keep(boolean_capability_names()[i]))
+      entry.booleans.emplace(boolean_capability_names()[i]);
   }
 
   // Numbers start on an even offset; tic writes a pad byte when the sections before are odd.
@@ -136,7 +142,8 @@ std::expected<TerminalEntry, std::string> parse_terminfo(std::string_view bytes)
     const auto v = number_width == 2 ? in.u16() : in.u32();
     if (!v) return std::unexpected(truncated("numbers"));
     const std::uint32_t absent = number_width == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-    if (*v != absent) entry.numbers.emplace(number_capability_names()[i], *v);
+    if (*v != absent && keep(number_capability_names()[i]))
+      entry.numbers.emplace(number_capability_names()[i], *v);
   }
 
   std::vector<std::uint32_t> offsets(string_count);
@@ -153,7 +160,7 @@ std::expected<TerminalEntry, std::string> parse_terminfo(std::string_view bytes)
     const std::string_view name = string_capability_names()[i];
     if (offset == ABSENT_OFFSET) continue;
     if (offset == EMPTY_OFFSET) {
-      entry.strings.emplace(name, std::string());
+      if (keep(name)) entry.strings.emplace(name, std::string());
       continue;
     }
     const std::size_t end =
@@ -162,7 +169,7 @@ std::expected<TerminalEntry, std::string> parse_terminfo(std::string_view bytes)
       return std::unexpected("string " + std::string(name) + " at offset " +
                              std::to_string(offset) + " has no NUL in the string table");
     }
-    entry.strings.emplace(name, std::string(table->substr(offset, end - offset)));
+    if (keep(name)) entry.strings.emplace(name, std::string(table->substr(offset, end - offset)));
   }
   return entry;
 }

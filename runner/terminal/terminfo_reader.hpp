@@ -34,6 +34,15 @@ inline constexpr std::uint16_t TERMINFO_MAGIC_32BIT = 0x21E;
 /// offset has no NUL after it inside the string table.
 std::expected<TerminalEntry, std::string> parse_terminfo(std::string_view bytes);
 
+/// Which capabilities a reader keeps, by standard short name.
+using CapabilityFilter = bool (*)(std::string_view name);
+
+/// As parse_terminfo, accepting and rejecting exactly the same files, but keeping only the
+/// booleans, numbers and strings that `keep` names. A reader that needs a handful of the several
+/// hundred capabilities skips building the rest.
+std::expected<TerminalEntry, std::string> parse_terminfo(std::string_view bytes,
+                                                         CapabilityFilter keep);
+
 }  // namespace checkrun
 
 #endif
