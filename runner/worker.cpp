@@ -21,6 +21,10 @@ namespace checkrun {
 
 namespace {
 
+// Smaller stacks are raised to this: the runner's own work on a worker (capture, a failure text
+// with a full backtrace and demangled names) needs it, in instrumented builds too, and a check
+// that cannot even report its failure is of no use to anyone.
+constexpr std::size_t MIN_WORKER_STACK = 64 * 1024;
 // Larger than any address space, and small enough that adding a guard page cannot overflow.
 constexpr std::size_t MAX_WORKER_STACK = std::numeric_limits<std::size_t>::max() / 4;
 
@@ -76,11 +80,12 @@ std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<vo
 
   pthread_attr_t attr;
   if (const int rc = ::pthread_attr_init(&attr); rc != 0) return std::unexpected(rc);
-  // The platform refuses stacks below its minimum; such a request gets the minimum instead.
-  // A request beyond any address space is capped far below where the size arithmetic of the
+  // A request below what the runner needs (or the platform accepts) gets that instead. A
+  // request beyond any address space is capped far below where the size arithmetic of the
   // thread library overflows, so that it is refused as what it is, a lack of memory (EAGAIN:
   // the check runs on the main thread), and not as an invalid argument that stops the runner.
-  const auto minimum = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+  const std::size_t minimum =
+      std::max(static_cast<std::size_t>(PTHREAD_STACK_MIN), MIN_WORKER_STACK);
   const std::size_t stack = std::clamp(worker_stack_size(), minimum, MAX_WORKER_STACK);
   if (::pthread_attr_setstacksize(&attr, round_up_to_page(stack)) != 0) {
     ::pthread_attr_destroy(&attr);

@@ -31,8 +31,9 @@ enum class WorkerEnd {
 };
 
 /// Starts `body` on a new thread named `name`, the name failure texts show for that thread, with
-/// a stack of worker_stack_size() bytes. `body` must not throw (an escaping exception ends the
-/// process through std::terminate). After `body` the thread runs its exit work (at_worker_exit).
+/// a stack of worker_stack_size() bytes (at least 64 KiB; a size beyond any address space is
+/// refused with EAGAIN). `body` must not throw (an escaping exception ends the process through
+/// std::terminate). After `body` the thread runs its exit work (at_worker_exit).
 /// On refusal returns the errno value of pthread_create: EAGAIN when a resource limit was hit.
 /// `injected_error` is a test hook: when not 0, creation is refused with that value untried.
 std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<void()> body,

@@ -275,14 +275,30 @@ TEST_F(FaultLogFile, PermissionDenied) {
 // ---------------------------------------------------------------------------------------------
 // Threads refused for real
 
+// Runs the program as the unprivileged user, who may have one process (this one) and no thread.
+void limit_processes(FaultSpec& spec) {
+  spec.user = NOBODY;
+  spec.max_processes = 1;
+  // At exit LeakSanitizer stops the process's threads from a tracer thread of its own; the limit
+  // refuses that thread as well, and the sanitizer then dies with a fatal error of its own
+  // instead of checking. The leak check is left to every other run.
+  const auto asan = std::find_if(spec.env.begin(), spec.env.end(), [](const std::string& v) {
+    return v.starts_with("ASAN_OPTIONS=");
+  });
+  if (asan == spec.env.end()) {
+    spec.env.push_back("ASAN_OPTIONS=detect_leaks=0");
+  } else {
+    *asan += ":detect_leaks=0";
+  }
+}
+
 // With a process limit the user has already reached, every worker thread is refused for lack
 // of resources: each check runs on the main thread, whose name its failure text shows, and the
 // report is otherwise the usual one.
 TEST(FaultThreads, ProcessLimitRunsChecksOnTheMainThread) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
   FaultSpec spec = spec_of(FAULTS, {"--test-threads=2", "fails", "passes"});
-  spec.user = NOBODY;
-  spec.max_processes = 1;
+  limit_processes(spec);
   const FaultResult r = run_fault_child(spec);
   expect_exit(r, 101);
   EXPECT_EQ(normalise(r.out),
@@ -300,8 +316,7 @@ TEST(FaultThreads, ProcessLimitRunsChecksOnTheMainThread) {
 
   const FaultResult reference = run(BAKE, {"--test-threads=1"});
   FaultSpec bake = spec_of(BAKE, {"--test-threads=1"});
-  bake.user = NOBODY;
-  bake.max_processes = 1;
+  limit_processes(bake);
   const FaultResult limited = run_fault_child(bake);
   expect_exit(limited, 0);
   EXPECT_EQ(normalise(limited.out), normalise(reference.out));
@@ -462,8 +477,9 @@ TEST(FaultVolume, ManyArgumentsAndThreads) {
 // ---------------------------------------------------------------------------------------------
 // Worker stack sizes the platform cannot give
 
-// A stack below the platform's minimum gets the minimum, and the checks still run and fail as
-// usual on it; one beyond any address space cannot be had, so the check runs on the main thread.
+// A stack too small for the runner's own work gets the smallest it needs, and the checks still
+// run and fail as usual on it; one beyond any address space cannot be had, so the check runs on
+// the main thread.
 TEST(FaultStack, ExtremeStackSizes) {
   const std::vector<std::string> args = {"--show-output", "--exact", "fault::stack_size"};
   const auto stack_line = [&](const std::string& setting) {
@@ -472,8 +488,10 @@ TEST(FaultStack, ExtremeStackSizes) {
     const std::size_t at = r.out.find("stack: ");
     return at == std::string::npos ? r.out : r.out.substr(at, r.out.find('\n', at) - at);
   };
-  const std::string minimum = std::to_string(static_cast<std::size_t>(PTHREAD_STACK_MIN));
-  EXPECT_EQ(stack_line("1"), "stack: " + minimum + " on fault::stack_size");
+  // Below what the runner needs for its own work on a worker: 64 KiB.
+  EXPECT_EQ(stack_line("1"), "stack: 65536 on fault::stack_size");
+  EXPECT_EQ(stack_line(std::to_string(static_cast<std::size_t>(PTHREAD_STACK_MIN))),
+            "stack: 65536 on fault::stack_size");
   for (const char* beyond : {"1125899906842624", "18446744073709547520", "18446744073709551615"}) {
     SCOPED_TRACE(beyond);
     EXPECT_TRUE(stack_line(beyond).ends_with(" on main"));
