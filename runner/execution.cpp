@@ -87,15 +87,24 @@ struct PendingCheck {
   CheckDescriptor check;
 };
 
+// The checks of a run in launch order. Workers share it, each reading only its own entry, so
+// that no worker copies its descriptor; after a fail-fast stop they may outlive the schedule.
+using PendingList = std::shared_ptr<std::vector<PendingCheck>>;
+
 std::vector<PendingCheck> number_and_order(std::vector<CheckDescriptor> selected,
                                            std::optional<std::uint64_t> seed) {
+  std::vector<PendingCheck> pending;
+  pending.reserve(selected.size());
+  if (!seed) {
+    for (std::uint64_t i = 0; i < selected.size(); ++i)
+      pending.push_back(PendingCheck{i, std::move(selected[i])});
+    return pending;
+  }
   // Ids follow the selected order; the shuffle permutes descriptors, so each id is found
   // again by name (equal names keep their relative order).
   std::map<std::string, std::deque<std::uint64_t>> ids_by_name;
   for (std::uint64_t i = 0; i < selected.size(); ++i) ids_by_name[selected[i].name].push_back(i);
-  if (seed) shuffle_checks(*seed, selected);
-  std::vector<PendingCheck> pending;
-  pending.reserve(selected.size());
+  shuffle_checks(*seed, selected);
   for (CheckDescriptor& check : selected) {
     auto& ids = ids_by_name[check.name];
     const std::uint64_t id = ids.front();
@@ -105,55 +114,86 @@ std::vector<PendingCheck> number_and_order(std::vector<CheckDescriptor> selected
   return pending;
 }
 
-// One run's scheduling state; lives on the main thread. Workers share only the channel (and
-// their own copies of everything else), so they may outlive this object after a fail-fast stop.
+// Runs one check on the calling thread; the result carries no descriptor.
+CompletedCheck run_check_bare(std::uint64_t id, const CheckDescriptor& check,
+                              const CheckRunSettings& settings) {
+  CaptureTarget buffer;
+  CaptureTarget previous;
+  if (settings.capture) {
+    buffer = std::make_shared<CaptureBuffer>();
+    previous = set_capture(buffer);
+  }
+  const bool timed = settings.time_options.has_value();
+  const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
+  const bool returned = call_entry(check);
+  std::optional<CheckTime> time;
+  if (timed)
+    time = CheckTime{std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start)};
+  if (settings.capture) set_capture(std::move(previous));
+
+  CompletedCheck result{id, {}, classify(check, returned, time, settings.time_options), time, {}};
+  if (buffer) result.captured = buffer->take();
+  return result;
+}
+
+// One run's scheduling state; lives on the main thread. Workers share only the channel and the
+// pending list (and their own copies of everything else), so they may outlive this object after
+// a fail-fast stop.
 class Schedule {
  public:
   Schedule(const RunnerOptions& options, ReportWriter& writer, LogFile* log, RunTally& tally,
-           const ScheduleSettings& settings)
+           const ScheduleSettings& settings, PendingList pending)
       : options_(options),
         writer_(writer),
         log_(log),
         tally_(tally),
         settings_(settings),
-        run_settings_{!options.nocapture, options.time_options} {}
+        run_settings_{!options.nocapture, options.time_options},
+        pending_(std::move(pending)) {}
 
   /// Runs every pending check; true when fail-fast ended the schedule early.
-  std::expected<bool, IoError> run(const std::vector<PendingCheck>& pending) {
-    return settings_.threads <= 1 ? run_sequential(pending) : run_concurrent(pending);
+  std::expected<bool, IoError> run() {
+    return settings_.threads <= 1 ? run_sequential() : run_concurrent();
   }
 
  private:
-  std::expected<bool, IoError> run_sequential(const std::vector<PendingCheck>& pending) {
-    for (const PendingCheck& p : pending) {
-      if (auto r = writer_.check_started(p.check); !r) return std::unexpected(r.error());
-      const std::optional<WorkerThread> worker = launch(p);
+  std::expected<bool, IoError> run_sequential() {
+    for (std::size_t index = 0; index < pending_->size(); ++index) {
+      if (auto r = writer_.check_started((*pending_)[index].check); !r)
+        return std::unexpected(r.error());
+      const std::optional<WorkerThread> worker = launch(index);
       CompletedCheck result = channel_->receive();
       if (worker) join(*worker, result);
       const bool failed = result.outcome.is_failure();
-      if (auto r = handle(std::move(result)); !r) return std::unexpected(r.error());
+      if (auto r = handle(std::move(result), index); !r) return std::unexpected(r.error());
       if (options_.fail_fast && failed) return true;
     }
     return false;
   }
 
-  std::expected<bool, IoError> run_concurrent(const std::vector<PendingCheck>& pending) {
+  std::expected<bool, IoError> run_concurrent() {
     struct Deadline {
       std::uint64_t id;
-      const CheckDescriptor* check;  // into `pending`, which outlives the schedule
+      const CheckDescriptor* check;  // into the pending list, read only while the check runs
       Clock::time_point at;
     };
+    struct Running {
+      std::size_t index;  // into the pending list
+      std::optional<WorkerThread> worker;
+    };
     std::deque<Deadline> deadlines;
-    std::map<std::uint64_t, std::optional<WorkerThread>> running;
+    std::map<std::uint64_t, Running> running;
     std::size_t in_flight = 0;
-    auto next = pending.begin();
+    std::size_t next = 0;
+    const std::size_t count = pending_->size();
 
-    while (next != pending.end() || in_flight > 0) {
-      while (in_flight < settings_.threads && next != pending.end()) {
-        const PendingCheck& p = *next++;
+    while (next != count || in_flight > 0) {
+      while (in_flight < settings_.threads && next != count) {
+        const std::size_t index = next++;
+        const PendingCheck& p = (*pending_)[index];
         const Clock::time_point deadline = Clock::now() + settings_.long_running_period;
         if (auto r = writer_.check_started(p.check); !r) return std::unexpected(r.error());
-        running.emplace(p.id, launch(p));
+        running.emplace(p.id, Running{index, launch(index)});
         deadlines.push_back(Deadline{p.id, &p.check, deadline});
         ++in_flight;
       }
@@ -176,11 +216,12 @@ class Schedule {
       }
 
       const auto entry = running.find(result->id);
-      const std::optional<WorkerThread> worker = entry->second;
+      const Running launched = entry->second;
       running.erase(entry);
-      if (worker) join(*worker, *result);
+      if (launched.worker) join(*launched.worker, *result);
       const bool failed = result->outcome.is_failure();
-      if (auto r = handle(std::move(*result)); !r) return std::unexpected(r.error());
+      if (auto r = handle(std::move(*result), launched.index); !r)
+        return std::unexpected(r.error());
       --in_flight;
       if (options_.fail_fast && failed) return true;
     }
@@ -189,23 +230,25 @@ class Schedule {
 
   // Starts the check on a worker, or runs it on this thread when the platform is out of
   // threads; either way its result ends up in the channel. No worker when it ran here.
-  std::optional<WorkerThread> launch(const PendingCheck& p) {
+  std::optional<WorkerThread> launch(std::size_t index) {
+    const PendingCheck& p = (*pending_)[index];
     if (!options_.run_checks || p.check.ignore) {
-      channel_->send(
-          CompletedCheck{p.id, p.check, CheckOutcome{Kind::Ignored, {}}, std::nullopt, {}});
+      channel_->send(CompletedCheck{p.id, {}, CheckOutcome{Kind::Ignored, {}}, std::nullopt, {}});
       return std::nullopt;
     }
-    std::function<void()> body = [channel = channel_, id = p.id, check = p.check,
-                                  settings = run_settings_] {
-      channel->send(run_check(id, check, settings));
-    };
-    auto worker = spawn_worker(p.check.name, body, settings_.refuse_thread_creation);
+    auto worker = spawn_worker(
+        p.check.name,
+        [channel = channel_, pending = pending_, index, settings = run_settings_] {
+          const PendingCheck& own = (*pending)[index];
+          channel->send(run_check_bare(own.id, own.check, settings));
+        },
+        settings_.refuse_thread_creation);
     if (worker) return *worker;
     if (worker.error() != EAGAIN) {
       fail_main(here(), "failed to spawn thread to run test: " +
                             IoError::from_errno(worker.error()).describe());
     }
-    body();
+    channel_->send(run_check_bare(p.id, p.check, run_settings_));
     // Nothing is joined for a check run here, so a failure of its exit work changes nothing.
     run_worker_exit_work();
     return std::nullopt;
@@ -217,7 +260,10 @@ class Schedule {
     }
   }
 
-  IoResult handle(CompletedCheck result) {
+  // Handles the result of the check at `index` of the pending list. Its worker has been joined
+  // (or it had none), so nothing reads that entry any more: the descriptor moves to the tally.
+  IoResult handle(CompletedCheck result, std::size_t index) {
+    result.descriptor = std::move((*pending_)[index].check);
     if (log_ != nullptr) {
       if (auto r =
               log_->write_line(result_log_line(result.descriptor, result.outcome, result.time));
@@ -240,6 +286,7 @@ class Schedule {
   RunTally& tally_;
   ScheduleSettings settings_;
   CheckRunSettings run_settings_;
+  PendingList pending_;
   // Never closed: workers still running after a fail-fast stop deliver into it unread.
   ResultChannelPtr channel_ = std::make_shared<ResultChannel>();
 };
@@ -248,23 +295,8 @@ class Schedule {
 
 CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
                          const CheckRunSettings& settings) {
-  CaptureTarget buffer;
-  CaptureTarget previous;
-  if (settings.capture) {
-    buffer = std::make_shared<CaptureBuffer>();
-    previous = set_capture(buffer);
-  }
-  const bool timed = settings.time_options.has_value();
-  const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
-  const bool returned = call_entry(check);
-  std::optional<CheckTime> time;
-  if (timed)
-    time = CheckTime{std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start)};
-  if (settings.capture) set_capture(std::move(previous));
-
-  CompletedCheck result{
-      id, check, classify(check, returned, time, settings.time_options), time, {}};
-  if (buffer) result.captured = buffer->take();
+  CompletedCheck result = run_check_bare(id, check, settings);
+  result.descriptor = check;
   return result;
 }
 
@@ -320,9 +352,10 @@ std::expected<bool, IoError> run_console(const RunnerOptions& options,
   tally.total = selected.size();
   if (auto r = writer.begin_run(selected.size(), seed); !r) return std::unexpected(r.error());
 
-  const std::vector<PendingCheck> pending = number_and_order(std::move(selected), seed);
-  Schedule run(options, writer, log, tally, schedule);
-  const auto stopped_early = run.run(pending);
+  Schedule run(options, writer, log, tally, schedule,
+               std::make_shared<std::vector<PendingCheck>>(
+                   number_and_order(std::move(selected), seed)));
+  const auto stopped_early = run.run();
   if (!stopped_early) return std::unexpected(stopped_early.error());
 
   tally.suite_time =
