@@ -20,9 +20,7 @@ rounds="${ROUNDS:-30}"
 scale_rounds="${SCALE_ROUNDS:-5}"
 scale_counts="${SCALE_COUNTS:-1000 10000}"
 
-for tool in hyperfine /usr/bin/time cmake g++; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: bash scripts/deps.sh --bench" >&2; exit 1; }
-done
+bash scripts/deps.sh --bench
 
 echo "== build $build (Release)" >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
@@ -136,12 +134,23 @@ done
 set -- $scale_counts
 if [ $# -ge 2 ]; then
   low=$1 high=${!#}
+  read -r kept_tally kept_junit < <("$synthetic" retained)
   echo
-  echo "Peak RSS growth per check from N=$low to N=$high (bytes):"
+  echo "Peak RSS growth per check from N=$low to N=$high, in bytes; retained: what the results"
+  echo "kept until the end of the run need (the tally's entry; with junit also the writer's record)."
+  echo
+  printf '| %-24s | %8s | %8s | %8s |\n' program growth retained beyond
+  printf '|%s|%s|%s|%s|\n' -------------------------- ---------- ---------- ----------
   for tag in floor $formats; do
+    case $tag in
+      floor) kept=0 name="floor: threads" ;;
+      junit) kept=$((kept_tally + kept_junit)) name="runner --format $tag" ;;
+      *) kept=$kept_tally name="runner --format $tag" ;;
+    esac
     awk -v a="$(median "$work/$tag-$low" 3)" -v b="$(median "$work/$tag-$high" 3)" \
-      -v lo="$low" -v hi="$high" -v t="$tag" \
-      'BEGIN { printf "  %-8s %8.0f\n", t, (b - a) * 1024 / (hi - lo) }'
+      -v lo="$low" -v hi="$high" -v name="$name" -v kept="$kept" 'BEGIN {
+        growth = (b - a) * 1024 / (hi - lo)
+        printf "| %-24s | %8.0f | %8d | %8.0f |\n", name, growth, kept, growth - kept }'
   done
 fi
 echo

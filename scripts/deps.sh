@@ -19,6 +19,12 @@ if [ "${1:-}" = "--tests" ]; then
   have_cmd python3 || need+=(python3)
   have_cmd valgrind || need+=(valgrind)
 fi
+# What the benchmark script (bench/run.sh) needs besides the build; never the tests.
+if [ "${1:-}" = "--bench" ]; then
+  have_pkg libbenchmark-dev || need+=(libbenchmark-dev)
+  have_cmd hyperfine || need+=(hyperfine)
+  [ -x /usr/bin/time ] || need+=(time)
+fi
 
 if [ ${#need[@]} -gt 0 ]; then
   sudo_cmd=""
