@@ -121,11 +121,14 @@ struct Mount {
   std::vector<std::string> super_options;
 };
 
+// The mounts that can be cgroup mounts; a line without the word cgroup anywhere is passed over
+// before its fields are split, as most lines of a busy mount table are.
 std::vector<Mount> read_mounts(const std::filesystem::path& root) {
   std::vector<Mount> mounts;
   const auto text = read_file(root / "proc/self/mountinfo");
   if (!text) return mounts;
   for (const std::string_view line : split(*text, '\n')) {
+    if (line.find("cgroup") == std::string_view::npos) continue;
     // ID PARENT MAJ:MIN ROOT MOUNT_POINT OPTIONS [OPTIONAL...] - FSTYPE SOURCE SUPER_OPTIONS
     const std::vector<std::string_view> words = words_of(line);
     std::size_t dash = 6;
