@@ -23,10 +23,15 @@
 namespace e2e {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__)
+constexpr bool THREAD_SANITIZED = true;
+#else
+constexpr bool THREAD_SANITIZED = false;
+#endif
+#if defined(__SANITIZE_ADDRESS__)
 constexpr bool SANITIZED = true;
 #else
-constexpr bool SANITIZED = false;
+constexpr bool SANITIZED = THREAD_SANITIZED;
 #endif
 
 const std::string NOTE =
@@ -488,10 +493,19 @@ TEST(FaultStack, ExtremeStackSizes) {
     const std::size_t at = r.out.find("stack: ");
     return at == std::string::npos ? r.out : r.out.substr(at, r.out.find('\n', at) - at);
   };
-  // Below what the runner needs for its own work on a worker: 64 KiB.
-  EXPECT_EQ(stack_line("1"), "stack: 65536 on fault::stack_size");
-  EXPECT_EQ(stack_line(std::to_string(static_cast<std::size_t>(PTHREAD_STACK_MIN))),
-            "stack: 65536 on fault::stack_size");
+  // Below what the runner needs for its own work on a worker: 64 KiB. ThreadSanitizer enlarges
+  // small stacks further when the thread starts, to make room for its own per-thread state.
+  for (const std::string& tiny : {std::string("1"), std::to_string(PTHREAD_STACK_MIN)}) {
+    SCOPED_TRACE(tiny);
+    const std::string line = stack_line(tiny);
+    ASSERT_TRUE(line.starts_with("stack: ") && line.ends_with(" on fault::stack_size")) << line;
+    const std::size_t size = std::stoul(line.substr(7));
+    if (THREAD_SANITIZED) {
+      EXPECT_GE(size, 65536u);
+    } else {
+      EXPECT_EQ(size, 65536u);
+    }
+  }
   for (const char* beyond : {"1125899906842624", "18446744073709547520", "18446744073709551615"}) {
     SCOPED_TRACE(beyond);
     EXPECT_TRUE(stack_line(beyond).ends_with(" on main"));
