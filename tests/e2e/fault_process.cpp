@@ -70,6 +70,9 @@ std::vector<std::string> base_environment() {
     if (const char* value = std::getenv(variable))
       env.push_back(std::string(variable) + "=" + value);
   }
+  // ThreadSanitizer goes on after a report by default and sets its own status only at a normal
+  // exit; a child that ends with _Exit(101) would hide the report behind the expected status.
+  if (std::getenv("TSAN_OPTIONS") == nullptr) env.push_back("TSAN_OPTIONS=halt_on_error=1");
   return env;
 }
 

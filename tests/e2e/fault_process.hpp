@@ -48,7 +48,8 @@ struct FaultResult {
 /// collects its output until both streams close and waits for it.
 FaultResult run_fault_child(const FaultSpec& spec);
 
-/// The environment every fault run starts from: PATH and the caller's sanitizer options.
+/// The environment every fault run starts from: PATH and the caller's sanitizer options, with
+/// ThreadSanitizer halting at its first report when the caller sets nothing for it.
 std::vector<std::string> base_environment();
 
 }  // namespace e2e
