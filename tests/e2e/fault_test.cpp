@@ -120,6 +120,17 @@ class Scratch : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  // A spec that runs a copy of the program, placed here, as the unprivileged user: the build
+  // tree may lie where that user cannot reach.
+  FaultSpec as_nobody(const Program& program, const std::vector<std::string>& args) const {
+    const std::filesystem::path copy = dir_ / program.name;
+    std::filesystem::copy_file(program.path, copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    FaultSpec spec = spec_of(program, args);
+    spec.path = copy.string();
+    spec.user = NOBODY;
+    return spec;
+  }
   std::filesystem::path dir_;
 };
 
@@ -269,9 +280,8 @@ TEST_F(FaultLogFile, UnusableLogFiles) {
 // A log path in a directory the user may not write to.
 TEST_F(FaultLogFile, PermissionDenied) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
-  FaultSpec spec = spec_of(FAULTS, {"--logfile", path("run.log"), "passes"});
-  spec.user = NOBODY;
-  const FaultResult r = run_fault_child(spec);
+  const FaultResult r =
+      run_fault_child(as_nobody(FAULTS, {"--logfile", path("run.log"), "passes"}));
   expect_exit(r, 101);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, LOG_WARNING + IO_ERROR + "Permission denied (os error 13)\n");
@@ -280,9 +290,8 @@ TEST_F(FaultLogFile, PermissionDenied) {
 // ---------------------------------------------------------------------------------------------
 // Threads refused for real
 
-// Runs the program as the unprivileged user, who may have one process (this one) and no thread.
+// Lets the user of the run have one process (this one) and no thread.
 void limit_processes(FaultSpec& spec) {
-  spec.user = NOBODY;
   spec.max_processes = 1;
   // At exit LeakSanitizer stops the process's threads from a tracer thread of its own; the limit
   // refuses that thread as well, and the sanitizer then dies with a fatal error of its own
@@ -300,9 +309,11 @@ void limit_processes(FaultSpec& spec) {
 // With a process limit the user has already reached, every worker thread is refused for lack
 // of resources: each check runs on the main thread, whose name its failure text shows, and the
 // report is otherwise the usual one.
-TEST(FaultThreads, ProcessLimitRunsChecksOnTheMainThread) {
+using FaultThreads = Scratch;
+
+TEST_F(FaultThreads, ProcessLimitRunsChecksOnTheMainThread) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
-  FaultSpec spec = spec_of(FAULTS, {"--test-threads=2", "fails", "passes"});
+  FaultSpec spec = as_nobody(FAULTS, {"--test-threads=2", "fails", "passes"});
   limit_processes(spec);
   const FaultResult r = run_fault_child(spec);
   expect_exit(r, 101);
@@ -320,7 +331,7 @@ TEST(FaultThreads, ProcessLimitRunsChecksOnTheMainThread) {
   EXPECT_EQ(r.err, "");
 
   const FaultResult reference = run(BAKE, {"--test-threads=1"});
-  FaultSpec bake = spec_of(BAKE, {"--test-threads=1"});
+  FaultSpec bake = as_nobody(BAKE, {"--test-threads=1"});
   limit_processes(bake);
   const FaultResult limited = run_fault_child(bake);
   expect_exit(limited, 0);
