@@ -33,6 +33,9 @@ void* const ABNORMAL_END = reinterpret_cast<void*>(std::uintptr_t{1});
 
 // Exit work is per thread: a check registers it on the thread it runs on.
 thread_local std::vector<std::function<void()>> exit_work;
+// Set once this thread has registered exit work. Most threads never do, and testing this flag
+// spares them the destructor registration that the first touch of the vector costs.
+thread_local bool has_exit_work = false;
 
 struct WorkerStart {
   std::string name;
@@ -107,9 +110,13 @@ WorkerEnd join_worker(WorkerThread worker) {
   return result == ABNORMAL_END ? WorkerEnd::Abnormal : WorkerEnd::Normal;
 }
 
-void at_worker_exit(std::function<void()> work) { exit_work.push_back(std::move(work)); }
+void at_worker_exit(std::function<void()> work) {
+  has_exit_work = true;
+  exit_work.push_back(std::move(work));
+}
 
 bool run_worker_exit_work() {
+  if (!has_exit_work) return true;
   std::vector<std::function<void()>> work = std::move(exit_work);
   exit_work.clear();
   for (auto& step : work) {

@@ -18,9 +18,10 @@ IoResult ColorSink::write(std::string_view bytes) {
 }
 
 IoResult ColorSink::flush() {
-  std::string out = std::move(pending_);
+  // Cleared whatever the write gives, keeping its capacity for the next piece.
+  IoResult written = write_all_fd(fd_, pending_);
   pending_.clear();
-  return write_all_fd(fd_, out);
+  return written;
 }
 
 std::expected<bool, IoError> ColorSink::set_foreground(Color color) {
