@@ -1,9 +1,18 @@
 // Sending and receiving finished checks between workers and the main thread.
 #include "runner/result_channel.hpp"
 
+#include <cstddef>
 #include <utility>
 
 namespace checkrun {
+
+namespace {
+
+// How many received results may stand at the front before a queue that never runs dry is
+// compacted.
+constexpr std::size_t COMPACT_AFTER = 64;
+
+}  // namespace
 
 void ResultChannel::send(CompletedCheck result) {
   {
@@ -15,7 +24,7 @@ void ResultChannel::send(CompletedCheck result) {
 
 CompletedCheck ResultChannel::receive() {
   std::unique_lock lock(mutex_);
-  ready_.wait(lock, [this] { return !queue_.empty(); });
+  ready_.wait(lock, [this] { return head_ < queue_.size(); });
   return pop_front_locked();
 }
 
@@ -23,13 +32,22 @@ std::optional<CompletedCheck> ResultChannel::receive_until(Clock::time_point dea
   std::unique_lock lock(mutex_);
   // steady_clock waits sleep on the monotonic clock, so a change of the wall clock neither
   // shortens nor stretches the wait.
-  if (!ready_.wait_until(lock, deadline, [this] { return !queue_.empty(); })) return std::nullopt;
+  if (!ready_.wait_until(lock, deadline, [this] { return head_ < queue_.size(); })) {
+    return std::nullopt;
+  }
   return pop_front_locked();
 }
 
 CompletedCheck ResultChannel::pop_front_locked() {
-  CompletedCheck result = std::move(queue_.front());
-  queue_.pop_front();
+  CompletedCheck result = std::move(queue_[head_++]);
+  if (head_ == queue_.size()) {
+    queue_.clear();
+    head_ = 0;
+  } else if (head_ >= COMPACT_AFTER && head_ * 2 >= queue_.size()) {
+    // Results keep arriving before the queue runs dry: drop the received ones all the same.
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(head_));
+    head_ = 0;
+  }
   return result;
 }
 

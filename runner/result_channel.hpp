@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "runner/outcome.hpp"
 
@@ -35,7 +35,11 @@ class ResultChannel {
 
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::deque<CompletedCheck> queue_;
+  // Results not yet received are queue_[head_] onwards. A result is bigger than a deque block,
+  // so a deque would allocate for every one; this vector is emptied whenever it has been read
+  // to the end, and then keeps its capacity for the results that follow.
+  std::vector<CompletedCheck> queue_;
+  std::size_t head_ = 0;
 };
 
 using ResultChannelPtr = std::shared_ptr<ResultChannel>;
