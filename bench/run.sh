@@ -4,20 +4,20 @@
 #      against a program that only prints as many lines;
 #   2. the runner at scale: N trivial checks on two workers in every report format, against a
 #      program that only creates and joins N threads with 2 MiB stacks, two at a time.
-# Programs are measured in rounds, A B C A B C ..., each round a short hyperfine batch per
-# program (wall, user and system time) and one /usr/bin/time -v run (peak RSS). Ratios are taken
-# within a round and the median over the rounds is shown, so that load from elsewhere on the
-# machine falls on both sides of a ratio.
+# The programs are run in rounds, A B C A B C ...: in each round every program runs once under
+# hyperfine (wall, user and system time) and once under /usr/bin/time -v (peak RSS). Ratios are
+# taken within a round and the median over the rounds is shown, so that load from elsewhere on
+# the machine falls on both sides of a ratio as far as it can.
 #
 # Usage: bench/run.sh [build-dir]          (default build/bench)
-# Environment: ROUNDS (table 1, default 30), SCALE_ROUNDS (table 2, default 5),
+# Environment: ROUNDS (table 1, default 200), SCALE_ROUNDS (table 2, default 11),
 #              SCALE_COUNTS (default "1000 10000").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 build="${1:-build/bench}"
-rounds="${ROUNDS:-30}"
-scale_rounds="${SCALE_ROUNDS:-5}"
+rounds="${ROUNDS:-200}"
+scale_rounds="${SCALE_ROUNDS:-11}"
 scale_counts="${SCALE_COUNTS:-1000 10000}"
 
 bash scripts/deps.sh --bench
@@ -42,14 +42,13 @@ export TERM=xterm
 unset SCENERY_CHECK_THREADS SCENERY_CHECK_NOCAPTURE SCENERY_CHECK_SHUFFLE \
   SCENERY_CHECK_SHUFFLE_SEED SCENERY_CHECK_MIN_STACK
 
-# measure <tag> <warmup> <runs> <command>...: one round. Appends "wall_s cpu_s rss_kib" to
-# $work/<tag>: the median wall time and the mean user+system time of a hyperfine batch, and the
-# peak RSS of one more run under /usr/bin/time -v.
+# measure <tag> <command>...: one run of the command. Appends "wall_s cpu_s rss_kib" to
+# $work/<tag>: wall and user+system time from hyperfine, peak RSS from a second run under
+# /usr/bin/time -v. Output goes to /dev/null in both.
 measure() {
-  local tag="$1" warmup="$2" runs="$3"
-  shift 3
-  hyperfine -N --style none --warmup "$warmup" --runs "$runs" --export-csv "$work/h.csv" \
-    -- "$*" >/dev/null 2>&1
+  local tag="$1"
+  shift
+  hyperfine -N --style none --runs 1 --export-csv "$work/h.csv" -- "$*" >/dev/null 2>&1
   local wall cpu rss
   read -r wall cpu < <(awk -F, 'NR == 2 { print $4, $5 + $6 }' "$work/h.csv")
   rss=$(/usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }')
@@ -68,69 +67,76 @@ paired_ratio() {
   median "$work/ratio" 1
 }
 
+ms() { awk -v v="$1" 'BEGIN { printf "%.2f", v * 1000 }'; }
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 lines=$("$bake" | wc -l)
-echo "== whole process: $rounds rounds (TERM=$TERM, $(nproc) processors)" >&2
+echo "== whole process: $rounds rounds" >&2
 for ((i = 0; i < rounds; ++i)); do
-  measure bake 2 5 "$bake"
-  measure gtest 2 5 "$gtest"
-  measure floor 2 5 "$print_floor" "$lines"
+  measure bake "$bake"
+  measure gtest "$gtest"
+  measure floor "$print_floor" "$lines"
+  measure threads16 "$thread_floor" 16
 done
 
 echo
-echo "Table 1. Whole process, sixteen checks, default options, output to /dev/null."
-echo "Medians of $rounds paired rounds (each: hyperfine median of 5 runs; one /usr/bin/time -v run)."
+echo "Table 1. Whole process, sixteen checks, default options (TERM=$TERM), output to /dev/null."
+echo "$rounds rounds of one run each; medians, and medians of the ratios within a round."
 echo
-printf '| %-36s | %9s | %8s | %12s | %13s | %12s |\n' program "wall ms" "CPU ms" "peak RSS KiB" \
-  "wall / gtest" "wall / floor"
-printf '|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..38})" -----------  ---------- \
-  -------------- --------------- --------------
-for tag in bake gtest floor; do
+printf '| %-36s | %8s | %8s | %12s | %12s | %12s |\n' program "wall ms" "CPU ms" \
+  "peak RSS KiB" "wall / gtest" "CPU / gtest"
+printf '|%s|%s|%s|%s|%s|%s|\n' -------------------------------------- ---------- ---------- \
+  -------------- -------------- --------------
+for tag in bake gtest floor threads16; do
   case $tag in
     bake) name="scenery-bake" ;;
     gtest) name="GoogleTest binary (gtest_selfcheck)" ;;
     floor) name="floor: prints $lines lines" ;;
+    threads16) name="16 threads, two in flight" ;;
   esac
-  printf '| %-36s | %9.2f | %8.2f | %12.0f | %12.2fx | %11.2fx |\n' "$name" \
-    "$(awk -v v="$(median "$work/$tag" 1)" 'BEGIN { print v * 1000 }')" \
-    "$(awk -v v="$(median "$work/$tag" 2)" 'BEGIN { print v * 1000 }')" \
+  printf '| %-36s | %8s | %8s | %12.0f | %11.2fx | %11.2fx |\n' "$name" \
+    "$(ms "$(median "$work/$tag" 1)")" "$(ms "$(median "$work/$tag" 2)")" \
     "$(median "$work/$tag" 3)" "$(paired_ratio "$work/$tag" "$work/gtest" 1)" \
-    "$(paired_ratio "$work/$tag" "$work/floor" 1)"
+    "$(paired_ratio "$work/$tag" "$work/gtest" 2)"
 done
 echo
-echo "Target: scenery-bake wall / gtest at most 0.80x."
+echo "Target: scenery-bake wall / gtest at most 0.80x. The last row is no target: the threads that"
+echo "sixteen checks on two workers need, with nothing else, linked as scenery-bake is."
 
 echo "== runner at scale: $scale_rounds rounds per count" >&2
-echo
-echo "Table 2. N trivial checks, --test-threads 2, output to /dev/null, against the floor: N"
-echo "threads created and joined with 2 MiB stacks, at most two in flight."
-echo "Medians of $scale_rounds paired rounds (each: hyperfine median of 3 runs; one /usr/bin/time -v run)."
-echo
-printf '| %6s | %-24s | %8s | %14s | %12s | %14s | %12s |\n' N program "wall ms" \
-  "us per check" "vs floor" "peak RSS KiB" "CPU ms"
-printf '|%s|%s|%s|%s|%s|%s|%s|\n' -------- -------------------------- ---------- ---------------- \
-  -------------- ---------------- --------------
 formats="pretty terse json junit"
 for n in $scale_counts; do
   for ((i = 0; i < scale_rounds; ++i)); do
-    measure "floor-$n" 1 3 "$thread_floor" "$n"
+    measure "floor-$n" "$thread_floor" "$n"
     for format in $formats; do
-      SCENERY_CHECK_UNSTABLE=1 measure "$format-$n" 1 3 \
+      SCENERY_CHECK_UNSTABLE=1 measure "$format-$n" \
         "$synthetic" "$n" --test-threads 2 -Z unstable-options --format "$format"
     done
   done
+done
+
+echo
+echo "Table 2. N trivial checks, --test-threads 2, output to /dev/null, against the floor: N"
+echo "threads created and joined with 2 MiB stacks, at most two in flight."
+echo "$scale_rounds rounds of one run each; medians, and medians of the ratios within a round."
+echo
+printf '| %6s | %-24s | %9s | %8s | %10s | %8s | %10s | %12s |\n' N program "wall ms" \
+  "us/check" "wall/floor" "CPU ms" "CPU/floor" "peak RSS KiB"
+printf '|%s|%s|%s|%s|%s|%s|%s|%s|\n' -------- -------------------------- ----------- ---------- \
+  ------------ ---------- ------------ --------------
+for n in $scale_counts; do
   for tag in floor $formats; do
     file="$work/$tag-$n"
     wall=$(median "$file" 1)
-    printf '| %6d | %-24s | %8.1f | %14.2f | %11.3fx | %14.0f | %12.1f |\n' "$n" \
+    printf '| %6d | %-24s | %9.1f | %8.2f | %9.3fx | %8.1f | %9.3fx | %12.0f |\n' "$n" \
       "$([ "$tag" = floor ] && echo "floor: threads" || echo "runner --format $tag")" \
-      "$(awk -v v="$wall" 'BEGIN { print v * 1000 }')" \
-      "$(awk -v v="$wall" -v n="$n" 'BEGIN { print v * 1e6 / n }')" \
-      "$(paired_ratio "$file" "$work/floor-$n" 1)" "$(median "$file" 3)" \
-      "$(awk -v v="$(median "$file" 2)" 'BEGIN { print v * 1000 }')"
+      "$(ms "$wall")" "$(awk -v v="$wall" -v n="$n" 'BEGIN { print v * 1e6 / n }')" \
+      "$(paired_ratio "$file" "$work/floor-$n" 1)" "$(ms "$(median "$file" 2)")" \
+      "$(paired_ratio "$file" "$work/floor-$n" 2)" "$(median "$file" 3)"
   done
 done
 
-# Growth of peak RSS per check between the two counts, against the floor's per thread.
+# Growth of peak RSS per check between the two counts, against what the results kept need.
 set -- $scale_counts
 if [ $# -ge 2 ]; then
   low=$1 high=${!#}
@@ -156,3 +162,5 @@ fi
 echo
 echo "Targets: us per check at most 1.15x the floor's; RSS growth per check at most 2 KiB beyond"
 echo "what the retained results need."
+echo
+echo "Machine: $(nproc) processors; load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after."
