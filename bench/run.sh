@@ -83,10 +83,10 @@ echo
 echo "Table 1. Whole process, sixteen checks, default options (TERM=$TERM), output to /dev/null."
 echo "$rounds rounds of one run each; medians, and medians of the ratios within a round."
 echo
-printf '| %-36s | %8s | %8s | %12s | %12s | %12s |\n' program "wall ms" "CPU ms" \
-  "peak RSS KiB" "wall / gtest" "CPU / gtest"
-printf '|%s|%s|%s|%s|%s|%s|\n' -------------------------------------- ---------- ---------- \
-  -------------- -------------- --------------
+printf '| %-36s | %8s | %8s | %8s | %12s | %12s | %12s |\n' program "wall ms" "fastest" \
+  "CPU ms" "peak RSS KiB" "wall / gtest" "CPU / gtest"
+printf '|%s|%s|%s|%s|%s|%s|%s|\n' -------------------------------------- ---------- ---------- \
+  ---------- -------------- -------------- --------------
 for tag in bake gtest floor threads16; do
   case $tag in
     bake) name="scenery-bake" ;;
@@ -94,8 +94,10 @@ for tag in bake gtest floor threads16; do
     floor) name="floor: prints $lines lines" ;;
     threads16) name="16 threads, two in flight" ;;
   esac
-  printf '| %-36s | %8s | %8s | %12.0f | %11.2fx | %11.2fx |\n' "$name" \
-    "$(ms "$(median "$work/$tag" 1)")" "$(ms "$(median "$work/$tag" 2)")" \
+  fastest=$(sort -g -k1,1 "$work/$tag" | head -1 | cut -d' ' -f1)
+  printf '| %-36s | %8s | %8s | %8s | %12.0f | %11.2fx | %11.2fx |\n' "$name" \
+    "$(ms "$(median "$work/$tag" 1)")" "$(ms "$fastest")" \
+    "$(ms "$(median "$work/$tag" 2)")" \
     "$(median "$work/$tag" 3)" "$(paired_ratio "$work/$tag" "$work/gtest" 1)" \
     "$(paired_ratio "$work/$tag" "$work/gtest" 2)"
 done
