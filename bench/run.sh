@@ -51,7 +51,8 @@ measure() {
   hyperfine -N --style none --runs 1 --export-csv "$work/h.csv" -- "$*" >/dev/null 2>&1
   local wall cpu rss
   read -r wall cpu < <(awk -F, 'NR == 2 { print $4, $5 + $6 }' "$work/h.csv")
-  rss=$(/usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }')
+  rss=$(/usr/bin/time -v "$@" 2>&1 >/dev/null |
+    awk -F': ' '/Maximum resident set size/ { print $2 }')
   echo "$wall $cpu $rss" >>"$work/$tag"
 }
 
@@ -145,7 +146,8 @@ if [ $# -ge 2 ]; then
   read -r kept_tally kept_junit < <("$synthetic" retained)
   echo
   echo "Peak RSS growth per check from N=$low to N=$high, in bytes; retained: what the results"
-  echo "kept until the end of the run need (the tally's entry; with junit also the writer's record)."
+  echo "kept until the end of the run need (the tally's entry; with junit also the writer's"
+  echo "record)."
   echo
   printf '| %-24s | %8s | %8s | %8s |\n' program growth retained beyond
   printf '|%s|%s|%s|%s|\n' -------------------------- ---------- ---------- ----------
@@ -165,4 +167,5 @@ echo
 echo "Targets: us per check at most 1.15x the floor's; RSS growth per check at most 2 KiB beyond"
 echo "what the retained results need."
 echo
-echo "Machine: $(nproc) processors; load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after."
+echo "Machine: $(nproc) processors; load average $load_before before,"
+echo "$(cut -d' ' -f1-3 /proc/loadavg) after."
