@@ -95,7 +95,7 @@ for tag in bake gtest floor threads16; do
     floor) name="floor: prints $lines lines" ;;
     threads16) name="16 threads, two in flight" ;;
   esac
-  fastest=$(sort -g -k1,1 "$work/$tag" | head -1 | cut -d' ' -f1)
+  fastest=$(awk 'NR == 1 || $1 < m { m = $1 } END { print m }' "$work/$tag")
   printf '| %-36s | %8s | %8s | %8s | %12.0f | %11.2fx | %11.2fx |\n' "$name" \
     "$(ms "$(median "$work/$tag" 1)")" "$(ms "$fastest")" \
     "$(ms "$(median "$work/$tag" 2)")" \
