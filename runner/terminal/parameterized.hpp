@@ -44,9 +44,9 @@ std::expected<std::string, std::string> expand_parameterized(std::string_view ca
 std::expected<std::string, std::string> expand_parameterized(std::string_view capability,
                                                              std::span<const TerminfoValue> params);
 
-/// Removes every padding specification: "$<", a delay of digits with at most one decimal
+/// Removes every padding instruction: "$<", a delay of digits with at most one decimal
 /// place, optionally "*" and "/" (each at most once, in either order), and ">". A "$<" that
-/// does not start such a specification stays as it is.
+/// does not start such an instruction stays as it is.
 std::string remove_padding(std::string_view sequence);
 
 }  // namespace checkrun
