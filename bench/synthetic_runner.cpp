@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "runner/check_descriptor.hpp"
-#include "runner/outcome.hpp"
-#include "runner/process_start.hpp"
-#include "runner/runner_main.hpp"
+#include "runner/check/check_descriptor.hpp"
+#include "runner/report/run_tally.hpp"
+#include "runner/check/process_start.hpp"
+#include "runner/run/runner_main.hpp"
 
 namespace {
 

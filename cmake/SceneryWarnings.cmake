@@ -10,3 +10,12 @@ function(scenery_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
+
+# scenery_static_runtime(<target>): links the C++ runtime into the program. Start-up is most of a
+# run: the loader then maps and relocates only the C library. Sanitizer and fuzzing builds keep
+# the shared runtime their interceptors expect.
+function(scenery_static_runtime target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND SCENERY_SANITIZE STREQUAL "" AND NOT SCENERY_BUILD_FUZZ)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "runner/options.hpp"
+#include "runner/cli/options.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runner/terminal/color_terminal.hpp"
-#include "runner/terminal/parameterized.hpp"
+#include "runner/terminal/string_expander.hpp"
 #include "runner/terminal/terminfo_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -13,17 +13,17 @@
 //   }
 //
 // A registry lists its checks in ascending byte order of their names; the runner relies on it.
-// A check passes by returning and fails through the check steps of runner/check.hpp; what it
+// A check passes by returning and fails through the check steps of runner/check/check.hpp; what it
 // prints with checkrun::print, checkrun::eprint or std::cout is captured per check.
 #ifndef RUNNER_CHECKRUN_HPP
 #define RUNNER_CHECKRUN_HPP
 
-#include "runner/capture.hpp"
-#include "runner/check.hpp"
-#include "runner/check_descriptor.hpp"
-#include "runner/process_start.hpp"
-#include "runner/report/debug_form.hpp"
-#include "runner/report/failure.hpp"
-#include "runner/runner_main.hpp"
+#include "runner/check/capture.hpp"
+#include "runner/check/check.hpp"
+#include "runner/check/check_descriptor.hpp"
+#include "runner/check/process_start.hpp"
+#include "runner/check/debug_form.hpp"
+#include "runner/check/failure.hpp"
+#include "runner/run/runner_main.hpp"
 
 #endif

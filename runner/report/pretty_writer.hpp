@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "runner/options.hpp"
+#include "runner/cli/options.hpp"
 #include "runner/report/report_writer.hpp"
 
 namespace checkrun {

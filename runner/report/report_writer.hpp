@@ -8,12 +8,12 @@
 #include <optional>
 #include <string_view>
 
-#include "runner/check_descriptor.hpp"
-#include "runner/check_time.hpp"
-#include "runner/io_error.hpp"
-#include "runner/options.hpp"
-#include "runner/outcome.hpp"
-#include "runner/report/output_sink.hpp"
+#include "runner/check/check_descriptor.hpp"
+#include "runner/check/check_time.hpp"
+#include "runner/base/io_error.hpp"
+#include "runner/cli/options.hpp"
+#include "runner/report/run_tally.hpp"
+#include "runner/base/output_sink.hpp"
 
 namespace checkrun {
 

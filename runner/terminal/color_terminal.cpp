@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "runner/terminal/parameterized.hpp"
+#include "runner/terminal/string_expander.hpp"
 #include "runner/terminal/terminfo_reader.hpp"
 #include "runner/terminal/terminfo_search.hpp"
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "runner/environment.hpp"
-#include "runner/io_error.hpp"
+#include "runner/base/environment.hpp"
+#include "runner/base/io_error.hpp"
 #include "runner/terminal/terminal_entry.hpp"
 
 namespace checkrun {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "runner/environment.hpp"
+#include "runner/base/environment.hpp"
 #include "runner/terminal/capability_names.hpp"
 
 namespace checkrun {

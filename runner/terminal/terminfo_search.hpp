@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/environment.hpp"
+#include "runner/base/environment.hpp"
 
 namespace checkrun {
 

@@ -28,8 +28,8 @@ TEST(Entry, NonUtf8ArgumentFailsWith101) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(
         testsupport::without_positions(testsupport::without_thread_ids(r.err),
-                                       "runner/process_start.cpp"),
-        "\nthread 'main' (TID) failed at runner/process_start.cpp:L:C:\n"
+                                       "runner/check/process_start.cpp"),
+        "\nthread 'main' (TID) failed at runner/check/process_start.cpp:L:C:\n"
         "took the value of a result that holds an error: " +
             c.shown +
             "\n"

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "runner/capture.hpp"
-#include "runner/report/failure.hpp"
+#include "runner/check/capture.hpp"
+#include "runner/check/failure.hpp"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "runner/capture.hpp"
-#include "runner/check.hpp"
-#include "runner/check_descriptor.hpp"
-#include "runner/process_start.hpp"
-#include "runner/runner_main.hpp"
+#include "runner/check/capture.hpp"
+#include "runner/check/check.hpp"
+#include "runner/check/check_descriptor.hpp"
+#include "runner/check/process_start.hpp"
+#include "runner/run/runner_main.hpp"
 
 namespace {
 

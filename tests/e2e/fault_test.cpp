@@ -364,7 +364,7 @@ TEST(FaultAbort, CapturedOutputThenFailureTextThenAbort) {
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.signal, SIGABRT);
     EXPECT_EQ(r.out, "\nrunning 1 test\ntest fault::" + c.check + " ... " + c.captured);
-    EXPECT_EQ(normalise(r.err), failure_text(c.thread, "runner/report/failure.cpp", c.message));
+    EXPECT_EQ(normalise(r.err), failure_text(c.thread, "runner/check/failure.cpp", c.message));
   }
 }
 

@@ -1,5 +1,5 @@
 // The per-thread capture target: buffers, inheritance by started threads, uncaptured output.
-#include "runner/capture.hpp"
+#include "runner/check/capture.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runner/check.hpp"
+#include "runner/check/check.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Text forms of check and run durations: fixed decimals and the shortest seconds form.
-#include "runner/check_time.hpp"
+#include "runner/check/check_time.hpp"
 
 #include <gtest/gtest.h>
 

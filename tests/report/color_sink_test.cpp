@@ -1,6 +1,6 @@
 // The colour sink on a descriptor: exact sequences from a terminal description, buffering up to
 // the reset or a line feed, and the choice of sink and colour.
-#include "runner/report/color_sink.hpp"
+#include "runner/terminal/color_sink.hpp"
 
 #include <gtest/gtest.h>
 

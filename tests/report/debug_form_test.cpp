@@ -1,5 +1,5 @@
 // Debug forms of values in failure messages, and the standard message templates.
-#include "runner/report/debug_form.hpp"
+#include "runner/check/debug_form.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/check.hpp"
+#include "runner/check/check.hpp"
 
 namespace elsewhere {
 

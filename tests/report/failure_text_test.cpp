@@ -1,5 +1,5 @@
 // Failure texts as a program leaves them: layout, note, backtraces, capture, terminate, exit.
-#include "runner/report/failure.hpp"
+#include "runner/check/failure.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "runner/report/backtrace.hpp"
+#include "runner/check/backtrace.hpp"
 #include "tests/support/subprocess.hpp"
 
 namespace {
@@ -167,9 +167,9 @@ TEST(FailureText, TerminateInCapturedCheck) {
     EXPECT_EQ(r.signal, SIGABRT);
     EXPECT_EQ(r.out, "printed before the end\n");
     const std::string err =
-        testsupport::without_positions(without_thread_ids(r.err), "runner/report/failure.cpp");
+        testsupport::without_positions(without_thread_ids(r.err), "runner/check/failure.cpp");
     EXPECT_EQ(err,
-              "\nthread 'tests::terminating' (TID) failed at runner/report/failure.cpp:L:C:\n" +
+              "\nthread 'tests::terminating' (TID) failed at runner/check/failure.cpp:L:C:\n" +
                   c.message + "\n" + std::string(NOTE));
   }
 }

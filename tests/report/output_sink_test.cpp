@@ -1,5 +1,5 @@
 // The write primitives of the reports and the descriptor writer under them.
-#include "runner/report/output_sink.hpp"
+#include "runner/base/output_sink.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/check_descriptor.hpp"
-#include "runner/outcome.hpp"
-#include "runner/report/output_sink.hpp"
+#include "runner/check/check_descriptor.hpp"
+#include "runner/report/run_tally.hpp"
+#include "runner/base/output_sink.hpp"
 #include "runner/report/report_writer.hpp"
 
 namespace checkrun::testing {

@@ -1,6 +1,6 @@
 // Tests of the console run: event order of both schedules, capture, outcomes, the long-running
 // warning, fail-fast, I/O errors and the fallback for refused threads.
-#include "runner/execution.hpp"
+#include "runner/run/schedule.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "runner/capture.hpp"
-#include "runner/log_file.hpp"
-#include "runner/report/failure.hpp"
-#include "runner/selection.hpp"
-#include "runner/worker.hpp"
+#include "runner/check/capture.hpp"
+#include "runner/run/log_file.hpp"
+#include "runner/check/failure.hpp"
+#include "runner/run/selection.hpp"
+#include "runner/run/worker.hpp"
 #include "tests/runner/recording_writer.hpp"
 
 namespace checkrun {

@@ -1,5 +1,5 @@
 // Tests of the help text: the whole text against its golden file and the entry layout rules.
-#include "runner/help_text.hpp"
+#include "runner/cli/option_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "runner/check_descriptor.hpp"
+#include "runner/check/check_descriptor.hpp"
 
 namespace checkrun {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the log file (its lines, its creation) and of the list mode.
-#include "runner/log_file.hpp"
+#include "runner/run/log_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/list_mode.hpp"
-#include "runner/report/output_sink.hpp"
+#include "runner/run/list_mode.hpp"
+#include "runner/base/output_sink.hpp"
 
 namespace checkrun {
 namespace {

@@ -1,6 +1,6 @@
 // Tests of the option parser: argument syntax, every message, the settings read from the
 // environment and the options record it builds.
-#include "runner/options.hpp"
+#include "runner/cli/options.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/help_text.hpp"
+#include "runner/cli/option_table.hpp"
 
 namespace checkrun {
 

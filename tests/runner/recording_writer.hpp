@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/outcome.hpp"
+#include "runner/report/run_tally.hpp"
 #include "runner/report/report_writer.hpp"
 
 namespace checkrun::testing {

@@ -1,6 +1,6 @@
 // Tests of check selection (filters, skips, exact, expected failures, ignored modes) and of
 // the seeded shuffle over the sixteen registered names.
-#include "runner/selection.hpp"
+#include "runner/run/selection.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of SipHash: the 2-4 variant against the published vectors, the 1-3 variant by its
 // structure (no official 1-3 vectors exist).
-#include "runner/siphash.hpp"
+#include "runner/run/siphash.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "runner/selection.hpp"
+#include "runner/run/selection.hpp"
 
 namespace checkrun {
 namespace {

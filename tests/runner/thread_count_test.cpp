@@ -1,5 +1,5 @@
 // Tests of the thread count: the option, the variable, and the cgroup CPU quota.
-#include "runner/thread_count.hpp"
+#include "runner/run/thread_count.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

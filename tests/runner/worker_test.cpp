@@ -1,6 +1,6 @@
 // Tests of worker threads and the result channel: names, stack sizes, exit work, refusal, and
 // delivery of results in order and within a time limit.
-#include "runner/worker.hpp"
+#include "runner/run/worker.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "runner/report/failure.hpp"
-#include "runner/result_channel.hpp"
+#include "runner/check/failure.hpp"
+#include "runner/run/result_channel.hpp"
 
 namespace checkrun {
 namespace {

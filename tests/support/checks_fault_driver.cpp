@@ -10,10 +10,10 @@
 #include <string_view>
 #include <thread>
 
-#include "runner/capture.hpp"
-#include "runner/capture_detail.hpp"
-#include "runner/process_start.hpp"
-#include "runner/report/failure.hpp"
+#include "runner/check/capture.hpp"
+#include "runner/check/capture_detail.hpp"
+#include "runner/check/process_start.hpp"
+#include "runner/check/failure.hpp"
 #include "src/bin/scenery-bake/registry.hpp"
 #include "tests/support/faulty_helpers.hpp"
 

@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "runner/capture.hpp"
-#include "runner/capture_detail.hpp"
-#include "runner/check.hpp"
-#include "runner/process_start.hpp"
-#include "runner/report/failure.hpp"
+#include "runner/check/capture.hpp"
+#include "runner/check/capture_detail.hpp"
+#include "runner/check/check.hpp"
+#include "runner/check/process_start.hpp"
+#include "runner/check/failure.hpp"
 
 namespace driver {
 

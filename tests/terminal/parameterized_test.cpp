@@ -1,5 +1,5 @@
 // Tests of parameterized-string expansion, operator by operator and fault by fault, and padding.
-#include "runner/terminal/parameterized.hpp"
+#include "runner/terminal/string_expander.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/environment.hpp"
+#include "runner/base/environment.hpp"
 
 namespace checkrun::terminal_test {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "lib/bake_mode.hpp"
-#include "runner/check.hpp"
-#include "runner/environment.hpp"
+#include "runner/check/check.hpp"
+#include "runner/base/environment.hpp"
 #include "src/bin/scenery-bake/debug_forms.hpp"
 #include "src/bin/scenery-bake/hex.hpp"
 #include "src/bin/scenery-bake/landblock.hpp"

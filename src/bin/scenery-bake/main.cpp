@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/process_start.hpp"
-#include "runner/runner_main.hpp"
+#include "runner/check/process_start.hpp"
+#include "runner/run/runner_main.hpp"
 #include "src/bin/scenery-bake/registry.hpp"
 
 int main(int argc, char** argv) {

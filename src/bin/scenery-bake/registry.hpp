@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/check_descriptor.hpp"
+#include "runner/check/check_descriptor.hpp"
 
 namespace scenery {
 

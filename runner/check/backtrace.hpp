@@ -1,0 +1,51 @@
+// Backtraces of the failing thread for failure texts: the style setting and the frame layout.
+#ifndef RUNNER_CHECK_BACKTRACE_HPP
+#define RUNNER_CHECK_BACKTRACE_HPP
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace checkrun {
+
+enum class BacktraceStyle { Off, Short, Full };
+
+/// The environment variable that chooses the style.
+inline constexpr std::string_view BACKTRACE_VARIABLE = "SCENERY_BACKTRACE";
+
+/// The style a value of the variable asks for: absent or "0" is Off, "full" is Full, anything
+/// else (the empty value included) is Short.
+BacktraceStyle backtrace_style_from(const char* value);
+
+/// The process's style: read from the environment at the first call and kept from then on.
+/// Thread-safe.
+BacktraceStyle backtrace_style();
+
+/// One frame of a captured stack.
+struct BacktraceFrame {
+  std::uintptr_t address = 0;
+  std::string name;           ///< demangled symbol name; empty when unknown
+  std::string module;         ///< file of the object holding the frame; empty when unknown
+  std::uintptr_t offset = 0;  ///< address relative to the module's load address
+
+  bool operator==(const BacktraceFrame&) const = default;
+};
+
+/// Captures the calling thread's stack, innermost frame (the caller) first, names resolved
+/// and demangled.
+std::vector<BacktraceFrame> capture_backtrace();
+
+/// The frames the short style shows: the failure machinery at the top of the stack and the
+/// runner's own frames below the check are left out; nothing is shown past `main`.
+std::vector<BacktraceFrame> short_frames(const std::vector<BacktraceFrame>& frames);
+
+/// The backtrace block of a failure text, one frame a line, in the given (non-off) style:
+///   "stack backtrace:\n" then "  <n>: <name>\n" per frame (short), or
+///   "  <n>: <name> [<module>+0x<offset>]\n" per frame, every frame (full). A frame without a
+///   name shows as "<unknown>" with its module and offset in both styles.
+std::string format_backtrace(const std::vector<BacktraceFrame>& frames, BacktraceStyle style);
+
+}  // namespace checkrun
+
+#endif

@@ -1,0 +1,131 @@
+// Per-thread capture targets and the stream buffers that route printed output to them.
+#include "runner/check/capture.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
+#include <new>
+#include <streambuf>
+
+#include "runner/check/capture_detail.hpp"
+
+namespace checkrun {
+
+void CaptureBuffer::append(std::string_view bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bytes_.append(bytes);
+}
+
+std::string CaptureBuffer::take() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return take_locked();
+}
+
+std::string CaptureBuffer::take_locked() {
+  std::string out = std::move(bytes_);
+  bytes_.clear();
+  return out;
+}
+
+namespace {
+
+// The capture target is per thread by nature: each check's worker prints into its own buffer.
+thread_local CaptureTarget current_target;
+
+// Standard output and standard error are process-wide; one lock serialises the direct writes
+// so that a process-ending failure can shut other threads out of them for good.
+std::mutex& direct_output_mutex() {
+  // Never destroyed: threads may still print while static destructors run.
+  static std::mutex* const mutex = new std::mutex;
+  return *mutex;
+}
+
+void dispatch(int fd, std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (CaptureBuffer* buffer = current_target.get()) {
+    buffer->append(bytes);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(direct_output_mutex());
+  detail::write_all(fd, bytes);
+}
+
+// An unbuffered stream buffer: every character or block goes straight to dispatch, so output
+// interleaves with direct descriptor writes in program order. It holds no state of its own,
+// which keeps it usable from several threads at once.
+class DispatchBuf final : public std::streambuf {
+ public:
+  explicit DispatchBuf(int fd) : fd_(fd) {}
+
+ protected:
+  int_type overflow(int_type ch) override {
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+    const char c = traits_type::to_char_type(ch);
+    dispatch(fd_, std::string_view(&c, 1));
+    return ch;
+  }
+
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    if (n > 0) dispatch(fd_, std::string_view(s, static_cast<std::size_t>(n)));
+    // Write errors are ignored: reporting them would leave the stream failed for everyone.
+    return n;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+namespace detail {
+
+void write_all(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (n == 0) return;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+std::mutex& direct_output_lock() { return direct_output_mutex(); }
+
+}  // namespace detail
+
+CaptureTarget current_capture() { return current_target; }
+
+CaptureTarget set_capture(CaptureTarget target) {
+  CaptureTarget previous = std::move(current_target);
+  current_target = std::move(target);
+  return previous;
+}
+
+void install_stream_capture() {
+  // The buffers live for the whole process (never destroyed), since the streams keep using
+  // them until the very end.
+  static const bool installed = [] {
+    static DispatchBuf* const out = new DispatchBuf(STDOUT_FILENO);
+    static DispatchBuf* const err = new DispatchBuf(STDERR_FILENO);
+    std::cout.flush();
+    std::cerr.flush();
+    std::clog.flush();
+    std::cout.rdbuf(out);
+    std::cerr.rdbuf(err);
+    std::clog.rdbuf(err);
+    return true;
+  }();
+  (void)installed;
+}
+
+void print(std::string_view text) { dispatch(STDOUT_FILENO, text); }
+
+void eprint(std::string_view text) { dispatch(STDERR_FILENO, text); }
+
+}  // namespace checkrun

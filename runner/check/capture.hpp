@@ -1,0 +1,63 @@
+// Per-thread capture of printed output, and the thread start that hands the capture on.
+//
+// Each thread may have a capture target: a shared buffer behind a lock. While one is set,
+// what the thread writes through std::cout, std::cerr, std::clog and checkrun::print/eprint
+// lands in the buffer; without one it goes to descriptors 1 and 2 unbuffered. Direct writes to
+// descriptors are never captured.
+#ifndef RUNNER_CHECK_CAPTURE_HPP
+#define RUNNER_CHECK_CAPTURE_HPP
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+namespace checkrun {
+
+/// The captured bytes of one check, shared by its worker and the threads it starts.
+class CaptureBuffer {
+ public:
+  void append(std::string_view bytes);
+  /// Moves the bytes out, leaving the buffer empty.
+  std::string take();
+  /// The lock, for writers that need several appends to stay together.
+  std::mutex& mutex() { return mutex_; }
+  /// Appends with the lock already held.
+  void append_locked(std::string_view bytes) { bytes_.append(bytes); }
+  /// Moves the bytes out with the lock already held.
+  std::string take_locked();
+
+ private:
+  std::mutex mutex_;
+  std::string bytes_;
+};
+
+using CaptureTarget = std::shared_ptr<CaptureBuffer>;
+
+/// The calling thread's capture target, or null.
+CaptureTarget current_capture();
+/// Sets the calling thread's target (null removes it) and returns the previous one.
+CaptureTarget set_capture(CaptureTarget target);
+
+/// Routes std::cout, std::cerr and std::clog through the per-thread dispatch. Idempotent;
+/// called once at start-up, before any check runs.
+void install_stream_capture();
+
+/// Writes to the calling thread's target, else to standard output / standard error.
+void print(std::string_view text);
+void eprint(std::string_view text);
+
+/// Starts a thread that inherits the caller's capture target (and nothing else).
+template <class F>
+std::thread start_thread(F&& body) {
+  return std::thread([target = current_capture(), fn = std::forward<F>(body)]() mutable {
+    set_capture(std::move(target));
+    fn();
+  });
+}
+
+}  // namespace checkrun
+
+#endif

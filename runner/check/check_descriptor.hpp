@@ -1,0 +1,43 @@
+// One registered check: its name, source span, flags and entry function.
+#ifndef RUNNER_CHECK_CHECK_DESCRIPTOR_HPP
+#define RUNNER_CHECK_CHECK_DESCRIPTOR_HPP
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace checkrun {
+
+/// The category of a check; it picks the time limits and the JUnit class name.
+enum class CheckKind { Unit, Integration, Documentation, Unknown };
+
+/// Whether a check passes by failing.
+enum class ShouldFail { No, Yes, YesWithMessage };
+
+/// A check's entry: passes by returning, fails by unwinding (see runner/check.hpp).
+using CheckFn = void (*)();
+
+/// A registered check. Plain value; the runner works on its own copies.
+struct CheckDescriptor {
+  std::string name{};                         ///< full name, "module::function"
+  bool ignore = false;                        ///< skipped unless ignored checks are asked for
+  std::optional<std::string> ignore_message{};  ///< reason shown when skipped
+  std::string source_path{};                  ///< file holding the check, relative to the source tree
+  std::size_t start_line = 0;
+  std::size_t start_col = 0;
+  std::size_t end_line = 0;
+  std::size_t end_col = 0;
+  ShouldFail should_fail = ShouldFail::No;
+  std::string should_fail_message{};  ///< text the failure must contain, for YesWithMessage
+  bool compile_fail = false;
+  bool no_run = false;
+  bool bench = false;  ///< a benchmark rather than a plain check
+  CheckKind kind = CheckKind::Unknown;
+  CheckFn entry = nullptr;
+
+  bool operator==(const CheckDescriptor&) const = default;
+};
+
+}  // namespace checkrun
+
+#endif

@@ -1,0 +1,210 @@
+// Writing failure texts: thread names, the header, the one-time note, backtraces, terminate.
+#include "runner/check/failure.hpp"
+
+#include <cxxabi.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <source_location>
+#include <typeinfo>
+
+#include "runner/check/capture.hpp"
+#include "runner/check/capture_detail.hpp"
+#include "runner/check/backtrace.hpp"
+
+namespace checkrun {
+
+namespace {
+
+constexpr std::string_view FAILURE_VERB = "failed";
+// Header and message are formed here first, so that they reach a shared standard error in one
+// write when they fit.
+constexpr std::size_t SINGLE_WRITE_LIMIT = 512;
+// The kernel keeps at most 15 bytes of a thread name.
+constexpr std::size_t KERNEL_NAME_LIMIT = 15;
+
+thread_local std::optional<std::string> thread_name;
+// Set while this thread writes a failure text; a failure raised meanwhile shows everything.
+thread_local bool writing_failure = false;
+// The capture buffer whose lock this thread holds while it writes a failure text into it.
+thread_local CaptureBuffer* held_buffer = nullptr;
+thread_local bool in_terminate = false;
+
+// Process-wide so that exactly one failure text of the whole process carries the note.
+std::atomic<bool> note_pending{true};
+
+// Process-wide so that failure texts (and their backtraces) of checks failing at the same
+// moment never interleave. Recursive: a failure raised while this thread writes one (through
+// std::terminate) must still be able to report.
+std::recursive_mutex& failure_output_mutex() {
+  static std::recursive_mutex* const mutex = new std::recursive_mutex;
+  return *mutex;
+}
+
+// Where one failure text goes: the capture buffer (its lock held by the caller) or fd 2.
+struct Destination {
+  CaptureBuffer* buffer = nullptr;
+
+  void write(std::string_view bytes) const {
+    if (buffer != nullptr) {
+      buffer->append_locked(bytes);
+    } else {
+      detail::write_all(STDERR_FILENO, bytes);
+    }
+  }
+};
+
+std::string kernel_thread_name(std::string_view name) {
+  name = name.substr(0, name.find('\0'));
+  if (name.size() <= KERNEL_NAME_LIMIT) return std::string(name);
+  std::size_t end = KERNEL_NAME_LIMIT;
+  // Cut before a continuation byte so that a UTF-8 character is never split.
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return std::string(name.substr(0, end));
+}
+
+void write_header_and_message(const Destination& out, const SourcePos& pos,
+                              std::string_view message) {
+  const std::string name = current_thread_name();
+  const std::string tid = std::to_string(::gettid());
+  const std::string line = std::to_string(pos.line);
+  const std::string col = std::to_string(pos.col);
+  const std::array<std::string_view, 16> pieces = {
+      "\n",     "thread '", name, "' (", tid, ") ",  FAILURE_VERB, " at ",
+      pos.path, ":",        line, ":",   col, ":\n", message,      "\n"};
+  std::size_t total = 0;
+  for (std::string_view piece : pieces) total += piece.size();
+  if (total <= SINGLE_WRITE_LIMIT) {
+    std::array<char, SINGLE_WRITE_LIMIT> text{};
+    std::size_t used = 0;
+    for (std::string_view piece : pieces) {
+      piece.copy(text.data() + used, piece.size());
+      used += piece.size();
+    }
+    out.write(std::string_view(text.data(), used));
+  } else {
+    for (std::string_view piece : pieces) out.write(piece);
+  }
+}
+
+std::string demangled_type_name(const std::type_info* type) {
+  if (type == nullptr) return "<unknown type>";
+  int status = 0;
+  char* text = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+  std::string name = (status == 0 && text != nullptr) ? std::string(text) : type->name();
+  std::free(text);
+  return name;
+}
+
+std::string describe_terminate() {
+  const std::exception_ptr current = std::current_exception();
+  if (!current) return "std::terminate was called without an active exception";
+  std::string text = "std::terminate was called with an uncaught exception of type `" +
+                     demangled_type_name(abi::__cxa_current_exception_type()) + "`";
+  try {
+    std::rethrow_exception(current);
+  } catch (const std::exception& error) {
+    text += ": ";
+    text += error.what();
+  } catch (...) {
+  }
+  return text;
+}
+
+}  // namespace
+
+namespace detail {
+
+// Named (external linkage) so that backtraces can recognise it as part of the failure machinery.
+[[noreturn]] void terminate_handler() noexcept {
+  if (in_terminate) std::abort();
+  in_terminate = true;
+  const std::string message = describe_terminate();
+  // Taken for good: no other thread's output may follow this report.
+  direct_output_lock().lock();
+  const CaptureTarget target = set_capture(nullptr);
+  if (target) {
+    // When the terminate interrupted a failure text being written into this very buffer, this
+    // thread already holds its lock.
+    const std::string captured =
+        held_buffer == target.get() ? target->take_locked() : target->take();
+    write_all(STDOUT_FILENO, captured);
+  }
+  const std::source_location here = std::source_location::current();
+  write_failure_text(SourcePos{"runner/check/failure.cpp", here.line(), here.column()}, message);
+  std::abort();
+}
+
+}  // namespace detail
+
+void set_current_thread_name(std::string_view name) {
+  thread_name = std::string(name);
+  const std::string kernel = kernel_thread_name(name);
+  // Naming the kernel thread only helps debuggers and ps; a failure changes nothing here.
+  (void)::pthread_setname_np(::pthread_self(), kernel.c_str());
+}
+
+std::string current_thread_name() {
+  if (thread_name) return *thread_name;
+  if (::gettid() == ::getpid()) return "main";
+  return "<unnamed>";
+}
+
+void write_failure_text(const SourcePos& pos, std::string_view message) {
+  const bool nested = writing_failure;
+  const BacktraceStyle style = nested ? BacktraceStyle::Full : backtrace_style();
+  const CaptureTarget target = current_capture();
+  CaptureBuffer* const buffer = target.get();
+
+  std::unique_lock<std::mutex> buffer_lock;
+  if (buffer != nullptr && held_buffer != buffer) {
+    buffer_lock = std::unique_lock<std::mutex>(buffer->mutex());
+  }
+  CaptureBuffer* const previous_held = held_buffer;
+  held_buffer = buffer;
+  writing_failure = true;
+  struct Restore {
+    CaptureBuffer* held;
+    bool writing;
+    ~Restore() {
+      held_buffer = held;
+      writing_failure = writing;
+    }
+  } restore{previous_held, nested};
+
+  const std::lock_guard<std::recursive_mutex> lock(failure_output_mutex());
+  const Destination out{buffer};
+  write_header_and_message(out, pos, message);
+  if (style == BacktraceStyle::Off) {
+    if (note_pending.exchange(false)) out.write(BACKTRACE_NOTE_LINE);
+    return;
+  }
+  std::vector<BacktraceFrame> frames = capture_backtrace();
+  if (style == BacktraceStyle::Short) frames = short_frames(frames);
+  out.write(format_backtrace(frames, style));
+}
+
+void fail_check(const SourcePos& pos, std::string_view message) {
+  write_failure_text(pos, message);
+  throw CheckFailure{};
+}
+
+void fail_main(const SourcePos& pos, std::string_view message) {
+  // The runner's own failures always go to standard error, even from a check run in place.
+  set_capture(nullptr);
+  write_failure_text(pos, message);
+  // _Exit rather than exit: workers may still be running, and static destructors or atexit
+  // handlers would pull state out from under them. Our own output is unbuffered, so nothing
+  // is lost.
+  std::_Exit(101);
+}
+
+void install_terminate_handler() { std::set_terminate(detail::terminate_handler); }
+
+}  // namespace checkrun

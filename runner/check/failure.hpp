@@ -1,0 +1,53 @@
+// Failure texts: what a failing check step or a failing runner writes, and how it stops.
+#ifndef RUNNER_CHECK_FAILURE_HPP
+#define RUNNER_CHECK_FAILURE_HPP
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace checkrun {
+
+/// A source position as the failure header shows it: path:line:col.
+struct SourcePos {
+  std::string_view path;
+  std::uint32_t line = 0;
+  std::uint32_t col = 0;
+};
+
+/// Thrown to stop a check after its failure text has been written. Deliberately not derived
+/// from std::exception, so a check's own `catch (const std::exception&)` does not swallow it.
+struct CheckFailure {};
+
+/// The fixed sentence of a failed result extraction; the message adds ": " and the error.
+inline constexpr std::string_view RESULT_EXTRACTION_TEXT =
+    "took the value of a result that holds an error";
+/// The fixed message of a failed optional-value extraction.
+inline constexpr std::string_view ABSENT_VALUE_TEXT =
+    "took the value of an optional that holds no value";
+/// The one-time note of a failure text written while backtraces are off.
+inline constexpr std::string_view BACKTRACE_NOTE_LINE =
+    "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
+
+/// Names the calling thread for failure headers (any length; the kernel name is shortened).
+void set_current_thread_name(std::string_view name);
+/// The name failure headers show: the set name, else "main" on the main thread, else "<unnamed>".
+std::string current_thread_name();
+
+/// Writes the failure text of `message` at `pos` into the thread's capture target, or to
+/// standard error when there is none: header, message, then a backtrace or the one-time note.
+void write_failure_text(const SourcePos& pos, std::string_view message);
+
+/// Writes the failure text and stops the check by throwing CheckFailure.
+[[noreturn]] void fail_check(const SourcePos& pos, std::string_view message);
+
+/// A failure of the runner itself on the main thread: failure text to standard error, exit 101.
+[[noreturn]] void fail_main(const SourcePos& pos, std::string_view message);
+
+/// Installs the std::terminate handler: with a capture target, its bytes go to standard output
+/// first, then the failure text to standard error, then the process aborts.
+void install_terminate_handler();
+
+}  // namespace checkrun
+
+#endif

@@ -1,0 +1,262 @@
+// Turning the arguments and the parse-time environment settings into RunnerOptions.
+#include "runner/cli/options.hpp"
+
+#include "runner/cli/arg_syntax.hpp"
+#include "runner/cli/option_table.hpp"
+
+#include <expected>
+#include <limits>
+#include <string_view>
+
+namespace checkrun {
+
+namespace {
+
+constexpr std::string_view UNSTABLE_VARIABLE = "SCENERY_CHECK_UNSTABLE";
+constexpr std::string_view NOCAPTURE_VARIABLE = "SCENERY_CHECK_NOCAPTURE";
+constexpr std::string_view SHUFFLE_VARIABLE = "SCENERY_CHECK_SHUFFLE";
+constexpr std::string_view SHUFFLE_SEED_VARIABLE = "SCENERY_CHECK_SHUFFLE_SEED";
+constexpr std::string_view TIME_UNIT_VARIABLE = "SCENERY_CHECK_TIME_UNIT";
+constexpr std::string_view TIME_INTEGRATION_VARIABLE = "SCENERY_CHECK_TIME_INTEGRATION";
+constexpr std::string_view TIME_DOC_VARIABLE = "SCENERY_CHECK_TIME_DOC";
+
+// Grammar: an optional "+", then one or more ASCII digits, nothing else, at most 2^64 - 1.
+// The first fault from the left decides the text: a character that is not a digit (a lone
+// sign and a "-" included) or a digit that overflows.
+std::expected<std::uint64_t, std::string> parse_decimal_u64(std::string_view text) {
+  if (text.empty()) return std::unexpected("cannot parse integer from empty string");
+  if (text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::unexpected("invalid digit found in string");
+  constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::unexpected("invalid digit found in string");
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (MAX - digit) / 10)
+      return std::unexpected("number too large to fit in target type");
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// Our durations count nanoseconds in 63 bits; millisecond settings beyond that (about 292
+// years) are held at the largest duration instead of wrapping round.
+std::chrono::nanoseconds from_millis(std::uint64_t millis) {
+  constexpr auto MAX_MILLIS =
+      static_cast<std::uint64_t>(std::chrono::nanoseconds::max().count() / 1'000'000);
+  if (millis > MAX_MILLIS) return std::chrono::nanoseconds::max();
+  return std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(millis));
+}
+
+std::string gated(std::string_view item, std::string_view what) {
+  return "the \"" + std::string(item) + "\" " + std::string(what) +
+         " is only accepted on the development channel with -Z unstable-options";
+}
+
+// "any value but 0" switches of the environment.
+bool switched_on(const EnvLookup& env, std::string_view variable) {
+  const std::optional<std::string> value = env(variable);
+  return value.has_value() && *value != "0";
+}
+
+// One duration variable: "WARN,CRITICAL" in milliseconds, split at the first comma.
+std::expected<TimeLimits, std::string> read_time_limits(const EnvLookup& env,
+                                                        std::string_view variable,
+                                                        TimeLimits defaults) {
+  const std::optional<std::string> value = env(variable);
+  if (!value) return defaults;
+  const std::size_t comma = value->find(',');
+  if (comma == std::string::npos) {
+    return std::unexpected("Duration variable " + std::string(variable) +
+                           " expected to have 2 numbers separated by comma, but got " + *value);
+  }
+  const std::string_view text = *value;
+  std::uint64_t millis[2] = {};
+  const std::string_view parts[2] = {text.substr(0, comma), text.substr(comma + 1)};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto number = parse_decimal_u64(parts[i]);
+    if (!number) {
+      return std::unexpected("Duration value in variable " + std::string(variable) +
+                             " is expected to be a number, but got " + std::string(parts[i]));
+    }
+    millis[i] = *number;
+  }
+  // Compared before conversion, so that two settings beyond the largest duration still
+  // compare as written.
+  if (millis[0] > millis[1]) {
+    return std::unexpected("Test execution warn time should be less or equal to the critical time");
+  }
+  return TimeLimits{from_millis(millis[0]), from_millis(millis[1])};
+}
+
+std::expected<TimeOptions, std::string> read_time_options(const EnvLookup& env, bool ensure) {
+  TimeOptions time;
+  time.ensure = ensure;
+  auto unit = read_time_limits(env, TIME_UNIT_VARIABLE, time.unit);
+  if (!unit) return std::unexpected(unit.error());
+  auto integration = read_time_limits(env, TIME_INTEGRATION_VARIABLE, time.integration);
+  if (!integration) return std::unexpected(integration.error());
+  auto documentation = read_time_limits(env, TIME_DOC_VARIABLE, time.documentation);
+  if (!documentation) return std::unexpected(documentation.error());
+  time.unit = *unit;
+  time.integration = *integration;
+  time.documentation = *documentation;
+  return time;
+}
+
+// The single value of an option that may be given once; the scan has ruled out repeats.
+const std::string* value_of(const ScannedArgs& scanned, OptionId id) {
+  const std::vector<std::string>& values = scanned.values(id);
+  return values.empty() ? nullptr : &values.front();
+}
+
+}  // namespace
+
+TimeLimits TimeOptions::limits_for(CheckKind kind) const {
+  switch (kind) {
+    case CheckKind::Unit:
+      return unit;
+    case CheckKind::Integration:
+      return integration;
+    case CheckKind::Documentation:
+      return documentation;
+    case CheckKind::Unknown:
+      break;
+  }
+  return TimeLimits{std::chrono::seconds(60), std::chrono::seconds(120)};
+}
+
+ParseOutcome parse_options(const std::vector<std::string>& args, const EnvLookup& env) {
+  const std::span<const std::string> rest =
+      args.empty() ? std::span<const std::string>() : std::span(args).subspan(1);
+  auto scan = scan_arguments(rest);
+  if (!scan) return OptionError{std::move(scan.error())};
+  const ScannedArgs& given = *scan;
+
+  if (given.has(OptionId::Help)) {
+    return HelpRequested{help_text(args.empty() ? std::string_view("...") : args.front())};
+  }
+
+  RunnerOptions options;
+
+  bool unstable = false;
+  if (const std::string* z = value_of(given, OptionId::Unstable)) {
+    if (!env(UNSTABLE_VARIABLE)) {
+      return OptionError{"the option `Z` is only accepted on the development channel (set " +
+                         std::string(UNSTABLE_VARIABLE) + " to enable it)"};
+    }
+    if (*z != "unstable-options") return OptionError{"Unrecognized option to `Z`"};
+    unstable = true;
+  }
+
+  constexpr OptionId GATED_FLAGS[] = {OptionId::ForceRunInProcess,
+                                      OptionId::ExcludeExpectedFailures, OptionId::FailFast,
+                                      OptionId::ReportTime, OptionId::EnsureTime};
+  for (const OptionId flag : GATED_FLAGS) {
+    if (given.has(flag) && !unstable) {
+      return OptionError{gated("--" + option_spec(flag).display_name(), "flag")};
+    }
+  }
+  options.force_run_in_process = given.has(OptionId::ForceRunInProcess);
+  options.exclude_should_fail = given.has(OptionId::ExcludeExpectedFailures);
+  options.fail_fast = given.has(OptionId::FailFast);
+
+  if (given.has(OptionId::ReportTime) || given.has(OptionId::EnsureTime)) {
+    auto time = read_time_options(env, given.has(OptionId::EnsureTime));
+    if (!time) return SettingFailure{std::move(time.error())};
+    options.time_options = *time;
+  }
+
+  if (given.has(OptionId::Shuffle)) {
+    if (!unstable) return OptionError{gated("--shuffle", "flag")};
+    options.shuffle = true;
+  } else if (unstable) {
+    options.shuffle = switched_on(env, SHUFFLE_VARIABLE);
+  }
+
+  if (const std::string* seed = value_of(given, OptionId::ShuffleSeed)) {
+    if (!unstable) return OptionError{gated("--shuffle-seed", "option")};
+    auto number = parse_decimal_u64(*seed);
+    if (!number) {
+      return OptionError{"argument for --shuffle-seed must be a number (error: " + number.error() +
+                         ")"};
+    }
+    options.shuffle_seed = *number;
+  } else if (unstable) {
+    if (const std::optional<std::string> text = env(SHUFFLE_SEED_VARIABLE)) {
+      auto number = parse_decimal_u64(*text);
+      if (!number) {
+        return SettingFailure{std::string(SHUFFLE_SEED_VARIABLE) + " is `" + *text +
+                              "`, should be a number"};
+      }
+      options.shuffle_seed = *number;
+    }
+  }
+
+  const bool quiet = given.has(OptionId::Quiet);
+  options.exact = given.has(OptionId::Exact);
+  options.list = given.has(OptionId::List);
+  options.skip = given.values(OptionId::Skip);
+  options.run_benches = given.has(OptionId::Bench);
+  options.run_checks = !given.has(OptionId::Bench) || given.has(OptionId::Test);
+
+  if (const std::string* path = value_of(given, OptionId::Logfile)) options.logfile = *path;
+
+  const bool include_ignored = given.has(OptionId::IncludeIgnored);
+  const bool only_ignored = given.has(OptionId::Ignored);
+  if (include_ignored && only_ignored) {
+    return OptionError{"the options --include-ignored and --ignored are mutually exclusive"};
+  }
+  options.ignored = include_ignored ? IgnoredMode::Include
+                    : only_ignored  ? IgnoredMode::Only
+                                    : IgnoredMode::No;
+
+  options.filters = given.free;
+
+  options.nocapture = given.has(OptionId::NoCapture) || given.has(OptionId::NoCaptureDeprecated) ||
+                      switched_on(env, NOCAPTURE_VARIABLE);
+
+  if (const std::string* threads = value_of(given, OptionId::TestThreads)) {
+    auto number = parse_decimal_u64(*threads);
+    if (!number) {
+      return OptionError{
+          "argument for --test-threads must be a number > 0 (error: " + number.error() + ")"};
+    }
+    if (*number == 0) return OptionError{"argument for --test-threads must not be 0"};
+    options.test_threads = static_cast<std::size_t>(*number);
+  }
+
+  if (const std::string* color = value_of(given, OptionId::Color)) {
+    if (*color == "auto") {
+      options.color = ColorChoice::Auto;
+    } else if (*color == "always") {
+      options.color = ColorChoice::Always;
+    } else if (*color == "never") {
+      options.color = ColorChoice::Never;
+    } else {
+      return OptionError{"argument for --color must be auto, always, or never (was " + *color +
+                         ")"};
+    }
+  }
+
+  if (const std::string* format = value_of(given, OptionId::Format)) {
+    if (*format == "pretty") {
+      options.format = ReportFormat::Pretty;
+    } else if (*format == "terse") {
+      options.format = ReportFormat::Terse;
+    } else if (*format == "json" || *format == "junit") {
+      if (!unstable) return OptionError{gated(*format, "format")};
+      options.format = *format == "json" ? ReportFormat::Json : ReportFormat::Junit;
+    } else {
+      return OptionError{"argument for --format must be pretty, terse, json or junit (was " +
+                         *format + ")"};
+    }
+  } else {
+    options.format = quiet ? ReportFormat::Terse : ReportFormat::Pretty;
+  }
+
+  options.show_output = given.has(OptionId::ShowOutput);
+  return options;
+}
+
+}  // namespace checkrun

@@ -1,0 +1,88 @@
+// Creating the log file and forming its lines.
+#include "runner/run/log_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "runner/base/output_sink.hpp"
+
+namespace checkrun {
+
+namespace {
+
+std::string outcome_word(const CheckOutcome& outcome, const CheckDescriptor& check) {
+  using Kind = CheckOutcome::Kind;
+  switch (outcome.kind) {
+    case Kind::Passed:
+      return "ok";
+    case Kind::Failed:
+      return "failed";
+    case Kind::FailedWithMessage:
+      return "failed: " + outcome.message;
+    case Kind::Ignored:
+      return check.ignore_message ? "ignored: " + *check.ignore_message : "ignored";
+    case Kind::BenchSamples:
+      return outcome.message;
+    case Kind::TimeLimitExceeded:
+      return "failed (time limit exceeded)";
+  }
+  return "failed";
+}
+
+}  // namespace
+
+std::expected<LogFile, IoError> LogFile::create(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(IoError::from_errno(errno));
+  return LogFile(fd);
+}
+
+LogFile::LogFile(LogFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+LogFile& LogFile::operator=(LogFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+LogFile::~LogFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+IoResult LogFile::write_line(std::string_view line) {
+  // The line goes out in one write call (retried only for a short write), so a reader of the
+  // log never sees half a line.
+  return write_all_fd(fd_, line);
+}
+
+std::string result_log_line(const CheckDescriptor& check, const CheckOutcome& outcome,
+                            const std::optional<CheckTime>& time) {
+  std::string line = outcome_word(outcome, check);
+  line += ' ';
+  line += check.name;
+  if (time) {
+    line += " <";
+    line += time->text();
+    line += '>';
+  }
+  line += '\n';
+  return line;
+}
+
+std::string listing_log_line(std::string_view kind, const CheckDescriptor& check) {
+  std::string line(kind);
+  line += ' ';
+  line += check.name;
+  line += '\n';
+  return line;
+}
+
+}  // namespace checkrun

@@ -1,0 +1,125 @@
+// The runner main routine: options, then help, an error, the listing or the console run.
+#include "runner/run/runner_main.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <source_location>
+#include <string_view>
+#include <variant>
+
+#include "runner/check/capture.hpp"
+#include "runner/base/environment.hpp"
+#include "runner/run/schedule.hpp"
+#include "runner/run/list_mode.hpp"
+#include "runner/run/log_file.hpp"
+#include "runner/cli/options.hpp"
+#include "runner/terminal/color_sink.hpp"
+#include "runner/check/failure.hpp"
+#include "runner/base/output_sink.hpp"
+#include "runner/report/report_writer.hpp"
+#include "runner/run/thread_count.hpp"
+
+namespace checkrun {
+
+namespace {
+
+constexpr int FAILURE_STATUS = 101;
+
+SourcePos here(std::source_location loc = std::source_location::current()) {
+  return SourcePos{"runner/run/runner_main.cpp", static_cast<std::uint32_t>(loc.line()),
+                   static_cast<std::uint32_t>(loc.column())};
+}
+
+// Ends the process without running static destructors or atexit handlers: after a fail-fast
+// stop workers may still be running, and tearing down the state they use would race with them.
+// Whatever sits in a stream buffer is handed on first.
+[[noreturn]] void end_process(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::clog.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+void write_stderr(std::string_view text) {
+  // Nothing is left to tell the user when standard error itself fails.
+  (void)write_all_fd(STDERR_FILENO, text);
+}
+
+[[noreturn]] void fail_with_io_error(const IoError& error) {
+  write_stderr("error: io error when listing tests: " + error.describe() + "\n");
+  end_process(FAILURE_STATUS);
+}
+
+// The console run with its writer and log file; the writer, its sink and the log file are gone
+// when this returns, so everything they hold has been handed on.
+std::expected<bool, IoError> console_run(const RunnerOptions& options,
+                                         const std::vector<CheckDescriptor>& checks,
+                                         const HarnessPresets& presets, const EnvLookup& env) {
+  const std::unique_ptr<OutputSink> sink = make_stdout_sink(env);
+  const bool color = use_color(options.color, !options.nocapture, ::isatty(STDOUT_FILENO) == 1);
+  // The writer and the schedule go by the same count; reading the processor limits once is enough.
+  const std::size_t threads = thread_count(options.test_threads, env);
+  const bool multi_worker = threads > 1;
+  const std::unique_ptr<ReportWriter> writer =
+      make_run_writer(options.format, *sink, color, multi_worker, options.time_options);
+
+  std::optional<LogFile> log;
+  if (options.logfile) {
+    auto created = LogFile::create(*options.logfile);
+    if (!created) return std::unexpected(std::move(created.error()));
+    log.emplace(std::move(*created));
+  }
+
+  const ScheduleSettings schedule{threads, presets.long_running_period,
+                                  presets.refuse_thread_creation};
+  return run_console(options, checks, *writer, log ? &*log : nullptr, schedule);
+}
+
+}  // namespace
+
+void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor> checks,
+              const HarnessPresets& presets) {
+  const EnvLookup env = process_environment();
+  ParseOutcome parsed = parse_options(args, env);
+
+  if (const auto* help = std::get_if<HelpRequested>(&parsed)) {
+    // Help ends the process with status 0 even when standard output cannot take the text.
+    (void)write_all_fd(STDOUT_FILENO, help->text);
+    return;
+  }
+  if (const auto* error = std::get_if<OptionError>(&parsed)) {
+    write_stderr("error: " + error->message + "\n");
+    end_process(FAILURE_STATUS);
+  }
+  if (const auto* failure = std::get_if<SettingFailure>(&parsed))
+    fail_main(here(), failure->message);
+
+  const RunnerOptions& options = std::get<RunnerOptions>(parsed);
+  // No line end: whatever comes next on standard error continues this line.
+  if (options.logfile) write_stderr("warning: `--logfile` is deprecated");
+
+  if (options.list) {
+    const auto listed = [&] {
+      const std::unique_ptr<OutputSink> sink = make_stdout_sink(env);
+      return list_checks(options, checks, *sink);
+    }();
+    if (!listed) fail_with_io_error(listed.error());
+    return;
+  }
+
+  // Both hooks are process-wide and go in before any check runs. Without capture they change
+  // nothing that shows: no thread has a capture target, so printing goes straight to the streams.
+  install_stream_capture();
+  install_terminate_handler();
+
+  const auto succeeded = console_run(options, checks, presets, env);
+  if (!succeeded) fail_with_io_error(succeeded.error());
+  if (!*succeeded) end_process(FAILURE_STATUS);
+}
+
+}  // namespace checkrun

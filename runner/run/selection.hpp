@@ -1,0 +1,29 @@
+// Which registered checks take part in a run or a listing, and in which order.
+#ifndef RUNNER_RUN_SELECTION_HPP
+#define RUNNER_RUN_SELECTION_HPP
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "runner/check/check_descriptor.hpp"
+#include "runner/cli/options.hpp"
+
+namespace checkrun {
+
+/// Filters, skip patterns, the expected-failure exclusion and the ignored mode, in that order,
+/// each keeping the relative order of what remains. Pure.
+std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
+                                           std::span<const CheckDescriptor> registry);
+
+/// Permutes the checks by the seed and their names (SipHash-1-3 with a zero key). Pure.
+void shuffle_checks(std::uint64_t seed, std::vector<CheckDescriptor>& checks);
+
+/// SipHash-1-3, 64-bit output, key (k0, k1).
+std::uint64_t siphash13(std::span<const unsigned char> bytes, std::uint64_t k0 = 0,
+                        std::uint64_t k1 = 0);
+
+}  // namespace checkrun
+
+#endif

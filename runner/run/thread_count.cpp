@@ -1,0 +1,262 @@
+// The thread count from the option, the environment or the processors the process may use.
+#include "runner/run/thread_count.hpp"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "runner/check/failure.hpp"
+
+namespace checkrun {
+
+namespace {
+
+SourcePos here(std::source_location loc = std::source_location::current()) {
+  return SourcePos{"runner/run/thread_count.cpp", static_cast<std::uint32_t>(loc.line()),
+                   static_cast<std::uint32_t>(loc.column())};
+}
+
+// The whole file; absent when it cannot be opened. A read error ends the text where it stands (a
+// directory opens but reads nothing). Plain descriptors: these few small files are read at
+// every start, and a stream costs more to set up than the reading does.
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd == -1 && errno == EINTR);
+  if (fd == -1) return std::nullopt;
+  std::string text;
+  std::array<char, 4096> chunk;
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The words of a text, as reading strings from a stream would give them.
+std::vector<std::string_view> words_of(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_space(text[i])) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && !is_space(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+std::string_view trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+std::optional<std::int64_t> parse_i64(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string_view> split(std::string_view text, char sep) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const auto pos = text.find(sep);
+    parts.push_back(text.substr(0, pos));
+    if (pos == std::string_view::npos) return parts;
+    text.remove_prefix(pos + 1);
+  }
+}
+
+// Whole processors of a quota; a fraction of one still allows one.
+std::optional<std::size_t> processors_of(std::int64_t quota, std::int64_t period) {
+  if (quota <= 0 || period <= 0) return std::nullopt;
+  const std::int64_t whole = quota / period;
+  return static_cast<std::size_t>(whole < 1 ? 1 : whole);
+}
+
+// cpu.max holds "max PERIOD" (no limit) or "QUOTA PERIOD".
+std::optional<std::size_t> quota_of_cpu_max(std::string_view text) {
+  const std::vector<std::string_view> words = words_of(text);
+  if (words.size() < 2 || words[0] == "max") return std::nullopt;
+  const auto q = parse_i64(words[0]);
+  const auto p = parse_i64(words[1]);
+  if (!q || !p) return std::nullopt;
+  return processors_of(*q, *p);
+}
+
+std::optional<std::size_t> quota_of_cfs(const std::filesystem::path& dir) {
+  const auto quota_text = read_file(dir / "cpu.cfs_quota_us");
+  const auto period_text = read_file(dir / "cpu.cfs_period_us");
+  if (!quota_text || !period_text) return std::nullopt;
+  const auto q = parse_i64(trim(*quota_text));  // -1 means no limit
+  const auto p = parse_i64(trim(*period_text));
+  if (!q || !p) return std::nullopt;
+  return processors_of(*q, *p);
+}
+
+// One line of /proc/self/mountinfo, reduced to what finding a cgroup mount needs.
+struct Mount {
+  std::string root;         // the path inside the cgroup hierarchy that is mounted
+  std::string mount_point;  // where it is mounted
+  std::string fs_type;
+  std::vector<std::string> super_options;
+};
+
+// The mounts that can be cgroup mounts; a line without the word cgroup anywhere is passed over
+// before its fields are split, as most lines of a busy mount table are.
+std::vector<Mount> read_mounts(const std::filesystem::path& root) {
+  std::vector<Mount> mounts;
+  const auto text = read_file(root / "proc/self/mountinfo");
+  if (!text) return mounts;
+  for (const std::string_view line : split(*text, '\n')) {
+    if (line.find("cgroup") == std::string_view::npos) continue;
+    // ID PARENT MAJ:MIN ROOT MOUNT_POINT OPTIONS [OPTIONAL...] - FSTYPE SOURCE SUPER_OPTIONS
+    const std::vector<std::string_view> words = words_of(line);
+    std::size_t dash = 6;
+    while (dash < words.size() && words[dash] != "-") ++dash;
+    if (words.size() < 5 || dash + 3 >= words.size()) continue;
+    Mount mount{std::string(words[3]), std::string(words[4]), std::string(words[dash + 1]), {}};
+    for (std::string_view opt : split(words[dash + 3], ',')) mount.super_options.emplace_back(opt);
+    mounts.push_back(std::move(mount));
+  }
+  return mounts;
+}
+
+// The smallest quota on the path from the mount point down to the process's own cgroup.
+template <class QuotaAt>
+std::optional<std::size_t> smallest_on_path(const std::filesystem::path& root, const Mount& mount,
+                                            std::string_view cgroup_path, QuotaAt quota_at) {
+  // The cgroup path is relative to the hierarchy's root; the mount shows `mount.root` of it.
+  std::string_view relative = cgroup_path;
+  if (mount.root != "/") {
+    if (relative.substr(0, mount.root.size()) != mount.root) return std::nullopt;
+    relative.remove_prefix(mount.root.size());
+  }
+  std::filesystem::path dir = root / std::filesystem::path(mount.mount_point).relative_path();
+  std::optional<std::size_t> smallest = quota_at(dir);
+  for (const auto& part : std::filesystem::path(std::string(relative)).relative_path()) {
+    if (part.empty() || part == "." || part == "..") continue;
+    dir /= part;
+    if (const auto quota = quota_at(dir); quota && (!smallest || *quota < *smallest))
+      smallest = quota;
+  }
+  return smallest;
+}
+
+}  // namespace
+
+std::optional<std::size_t> parse_thread_setting(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::size_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value == 0) return std::nullopt;
+  return value;
+}
+
+std::optional<std::size_t> cgroup_cpu_quota(const std::filesystem::path& root) {
+  const auto membership = read_file(root / "proc/self/cgroup");
+  if (!membership) return std::nullopt;
+  const std::vector<Mount> mounts = read_mounts(root);
+
+  // Lines read "ID:CONTROLLERS:PATH"; cgroup v2 has ID 0 and no controllers.
+  std::optional<std::string> v2_path, v1_cpu_path;
+  for (std::string_view line : split(*membership, '\n')) {
+    const auto first = line.find(':');
+    const auto second = first == std::string_view::npos ? first : line.find(':', first + 1);
+    if (second == std::string_view::npos) continue;
+    const std::string_view id = line.substr(0, first);
+    const std::string_view controllers = line.substr(first + 1, second - first - 1);
+    const std::string path(line.substr(second + 1));
+    if (id == "0" && controllers.empty()) {
+      v2_path = path;
+    } else {
+      for (std::string_view c : split(controllers, ',')) {
+        if (c == "cpu") v1_cpu_path = path;
+      }
+    }
+  }
+
+  if (v2_path) {
+    for (const Mount& mount : mounts) {
+      if (mount.fs_type != "cgroup2") continue;
+      const auto quota =
+          smallest_on_path(root, mount, *v2_path, [](const std::filesystem::path& dir) {
+            const auto text = read_file(dir / "cpu.max");
+            return text ? quota_of_cpu_max(*text) : std::nullopt;
+          });
+      if (quota) return quota;
+    }
+  }
+  if (v1_cpu_path) {
+    for (const Mount& mount : mounts) {
+      if (mount.fs_type != "cgroup") continue;
+      bool has_cpu = false;
+      for (const std::string& opt : mount.super_options) has_cpu = has_cpu || opt == "cpu";
+      if (!has_cpu) continue;
+      const auto quota = smallest_on_path(root, mount, *v1_cpu_path, quota_of_cfs);
+      if (quota) return quota;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> available_parallelism() {
+  std::optional<std::size_t> count;
+  // The mask is sized for many processors, since a fixed cpu_set_t stops at 1024.
+  for (std::size_t cpus = 1024; cpus <= (std::size_t{1} << 18) && !count; cpus *= 4) {
+    cpu_set_t* set = CPU_ALLOC(cpus);
+    if (set == nullptr) break;
+    const std::size_t size = CPU_ALLOC_SIZE(cpus);
+    CPU_ZERO_S(size, set);
+    if (::sched_getaffinity(0, size, set) == 0) {
+      const int n = CPU_COUNT_S(size, set);
+      if (n > 0) count = static_cast<std::size_t>(n);
+    } else if (errno != EINVAL) {
+      CPU_FREE(set);
+      break;
+    }
+    CPU_FREE(set);
+  }
+  if (!count) {
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    if (online > 0) count = static_cast<std::size_t>(online);
+  }
+  if (!count) return std::nullopt;
+  if (const auto quota = cgroup_cpu_quota("/"); quota && *quota < *count) return quota;
+  return count;
+}
+
+std::size_t thread_count(std::optional<std::size_t> option, const EnvLookup& env) {
+  if (option) return *option;
+  if (const auto value = env(THREADS_VARIABLE)) {
+    if (const auto n = parse_thread_setting(*value)) return *n;
+    fail_main(here(),
+              std::string(THREADS_VARIABLE) + " is `" + *value + "`, should be a positive integer");
+  }
+  return available_parallelism().value_or(1);
+}
+
+}  // namespace checkrun

@@ -1,0 +1,38 @@
+// How many checks a run keeps in flight at once.
+#ifndef RUNNER_RUN_THREAD_COUNT_HPP
+#define RUNNER_RUN_THREAD_COUNT_HPP
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "runner/base/environment.hpp"
+
+namespace checkrun {
+
+/// The variable that sets the thread count when --test-threads is absent.
+inline constexpr std::string_view THREADS_VARIABLE = "SCENERY_CHECK_THREADS";
+
+/// The thread count of a run: `option` (--test-threads) when given; else SCENERY_CHECK_THREADS
+/// when set; else the processors available to the process; else 1. A set variable that is not a
+/// whole number of at least 1 stops the runner with a failure text on the main thread (status 101).
+std::size_t thread_count(std::optional<std::size_t> option, const EnvLookup& env);
+
+/// A decimal whole number of at least 1 with an optional leading "+"; nullopt for anything else
+/// (empty, other characters, 0, more than a std::size_t holds).
+std::optional<std::size_t> parse_thread_setting(std::string_view text);
+
+/// The processors this process may run on: the CPU affinity mask, capped by a cgroup CPU quota.
+/// nullopt when the platform does not say.
+std::optional<std::size_t> available_parallelism();
+
+/// The CPU quota of the calling process's cgroups in whole processors (at least 1), or nullopt
+/// when none applies. Reads proc/self/cgroup, proc/self/mountinfo and the cgroup files below
+/// `root` ("/" in production, a prepared tree in tests): cgroup v2 cpu.max, else cgroup v1
+/// cpu.cfs_quota_us and cpu.cfs_period_us, the smallest quota on the path up to the mount.
+std::optional<std::size_t> cgroup_cpu_quota(const std::filesystem::path& root);
+
+}  // namespace checkrun
+
+#endif

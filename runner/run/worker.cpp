@@ -1,0 +1,134 @@
+// Starting, naming and joining worker threads, and their exit work.
+#include "runner/run/worker.hpp"
+
+#include <unistd.h>
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "runner/base/environment.hpp"
+#include "runner/check/failure.hpp"
+
+namespace checkrun {
+
+namespace {
+
+// Smaller stacks are raised to this: the runner's own work on a worker (capture, a failure text
+// with a full backtrace and demangled names) needs it, in instrumented builds too, and a check
+// that cannot even report its failure is of no use to anyone.
+constexpr std::size_t MIN_WORKER_STACK = 64 * 1024;
+// Larger than any address space, and small enough that adding a guard page cannot overflow.
+constexpr std::size_t MAX_WORKER_STACK = std::numeric_limits<std::size_t>::max() / 4;
+
+// The value a worker returns through pthread_join when its exit work failed.
+void* const ABNORMAL_END = reinterpret_cast<void*>(std::uintptr_t{1});
+
+// Exit work is per thread: a check registers it on the thread it runs on.
+thread_local std::vector<std::function<void()>> exit_work;
+// Set once this thread has registered exit work. Most threads never do, and testing this flag
+// spares them the destructor registration that the first touch of the vector costs.
+thread_local bool has_exit_work = false;
+
+struct WorkerStart {
+  std::string name;
+  std::function<void()> body;
+};
+
+void* worker_main(void* arg) noexcept {
+  std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(arg));
+  set_current_thread_name(start->name);
+  start->body();
+  start.reset();
+  return run_worker_exit_work() ? nullptr : ABNORMAL_END;
+}
+
+std::size_t round_up_to_page(std::size_t size) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (page <= 0) return size;
+  const auto p = static_cast<std::size_t>(page);
+  return (size + p - 1) / p * p;
+}
+
+}  // namespace
+
+std::size_t stack_size_from_setting(const std::optional<std::string>& value) {
+  if (!value) return DEFAULT_WORKER_STACK;
+  std::string_view text = *value;
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  std::size_t bytes = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), bytes);
+  if (text.empty() || text.front() == '-' || ec != std::errc{} ||
+      end != text.data() + text.size()) {
+    return DEFAULT_WORKER_STACK;
+  }
+  return bytes;
+}
+
+std::size_t worker_stack_size() {
+  static const std::size_t size = stack_size_from_setting(env_text(MIN_STACK_VARIABLE));
+  return size;
+}
+
+std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<void()> body,
+                                              int injected_error) {
+  if (injected_error != 0) return std::unexpected(injected_error);
+
+  pthread_attr_t attr;
+  if (const int rc = ::pthread_attr_init(&attr); rc != 0) return std::unexpected(rc);
+  // A request below what the runner needs (or the platform accepts) gets that instead. A
+  // request beyond any address space is capped far below where the size arithmetic of the
+  // thread library overflows, so that it is refused as what it is, a lack of memory (EAGAIN:
+  // the check runs on the main thread), and not as an invalid argument that stops the runner.
+  const std::size_t minimum =
+      std::max(static_cast<std::size_t>(PTHREAD_STACK_MIN), MIN_WORKER_STACK);
+  const std::size_t stack = std::clamp(worker_stack_size(), minimum, MAX_WORKER_STACK);
+  if (::pthread_attr_setstacksize(&attr, round_up_to_page(stack)) != 0) {
+    ::pthread_attr_destroy(&attr);
+    ::pthread_attr_init(&attr);
+  }
+
+  auto start = std::make_unique<WorkerStart>(WorkerStart{std::move(name), std::move(body)});
+  WorkerThread worker;
+  const int rc = ::pthread_create(&worker.thread, &attr, worker_main, start.get());
+  ::pthread_attr_destroy(&attr);
+  if (rc != 0) return std::unexpected(rc);
+  start.release();  // now owned by the new thread
+  return worker;
+}
+
+WorkerEnd join_worker(WorkerThread worker) {
+  void* result = nullptr;
+  ::pthread_join(worker.thread, &result);
+  return result == ABNORMAL_END ? WorkerEnd::Abnormal : WorkerEnd::Normal;
+}
+
+void at_worker_exit(std::function<void()> work) {
+  has_exit_work = true;
+  exit_work.push_back(std::move(work));
+}
+
+bool run_worker_exit_work() {
+  if (!has_exit_work) return true;
+  std::vector<std::function<void()>> work = std::move(exit_work);
+  exit_work.clear();
+  for (auto& step : work) {
+    try {
+      step();
+    } catch (abi::__forced_unwind&) {
+      throw;  // thread cancellation must unwind to its end
+    } catch (...) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace checkrun

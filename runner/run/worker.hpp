@@ -1,0 +1,66 @@
+// Worker threads that run checks: named, with a chosen stack size, joined by the main thread.
+#ifndef RUNNER_RUN_WORKER_HPP
+#define RUNNER_RUN_WORKER_HPP
+
+#include <pthread.h>
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace checkrun {
+
+/// The variable that sets the stack size of worker threads, in bytes.
+inline constexpr std::string_view MIN_STACK_VARIABLE = "SCENERY_CHECK_MIN_STACK";
+/// The stack size when the variable is unset or not a number: 2 MiB.
+inline constexpr std::size_t DEFAULT_WORKER_STACK = 2 * 1024 * 1024;
+
+/// A started worker that has not been joined. Deliberately a plain handle: dropping it leaves the
+/// thread running, which is what a fail-fast stop needs (std::thread would terminate instead).
+struct WorkerThread {
+  pthread_t thread{};
+};
+
+/// How a worker thread ended.
+enum class WorkerEnd {
+  Normal,
+  Abnormal,  ///< a failure escaped the thread's exit work, after its result was sent
+};
+
+/// Starts `body` on a new thread named `name`, the name failure texts show for that thread, with
+/// a stack of worker_stack_size() bytes (at least 64 KiB; a size beyond any address space is
+/// refused with EAGAIN). `body` must not throw (an escaping exception ends the process through
+/// std::terminate). After `body` the thread runs its exit work (at_worker_exit).
+/// On refusal returns the errno value of pthread_create: EAGAIN when a resource limit was hit.
+/// `injected_error` is a test hook: when not 0, creation is refused with that value untried.
+std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<void()> body,
+                                              int injected_error = 0);
+
+/// Waits for the worker to end and tells how it ended. Call once per worker, on the main thread.
+WorkerEnd join_worker(WorkerThread worker);
+
+/// Registers work that the calling thread runs when its check's part is over: on a worker,
+/// after the check's result has been sent, just before the thread ends. A failure raised by it
+/// (a failing assertion, any exception) does not end the process: it makes the worker end
+/// abnormally, and the runner reports a check that passed as failed after reporting success.
+/// Work registered on other threads runs only when that thread calls run_worker_exit_work.
+void at_worker_exit(std::function<void()> work);
+
+/// Runs and clears the calling thread's exit work, in registration order, stopping at the first
+/// failure. True when all of it completed.
+bool run_worker_exit_work();
+
+/// Stack size of worker threads: SCENERY_CHECK_MIN_STACK read once per process, at the first
+/// call, else DEFAULT_WORKER_STACK.
+std::size_t worker_stack_size();
+
+/// The stack size a setting asks for: a decimal number of bytes (optional leading "+"), else
+/// DEFAULT_WORKER_STACK.
+std::size_t stack_size_from_setting(const std::optional<std::string>& value);
+
+}  // namespace checkrun
+
+#endif

@@ -1,0 +1,61 @@
+// The colour sink on standard output, and the choices of sink and colour.
+#include "runner/terminal/color_sink.hpp"
+
+#include <utility>
+
+namespace checkrun {
+
+ColorSink::ColorSink(ColorTerminal terminal, int fd) : terminal_(std::move(terminal)), fd_(fd) {}
+
+ColorSink::~ColorSink() { (void)flush(); }
+
+IoResult ColorSink::write(std::string_view bytes) {
+  pending_.append(bytes);
+  // Line-buffered like a terminal stream: writers that never flush (JSON lines) still get
+  // each line out at its line feed.
+  if (bytes.find('\n') != std::string_view::npos) return flush();
+  return {};
+}
+
+IoResult ColorSink::flush() {
+  // Cleared whatever the write gives, keeping its capacity for the next piece.
+  IoResult written = write_all_fd(fd_, pending_);
+  pending_.clear();
+  return written;
+}
+
+std::expected<bool, IoError> ColorSink::set_foreground(Color color) {
+  auto sequence = terminal_.foreground(static_cast<std::uint32_t>(color));
+  if (!sequence) return std::unexpected(std::move(sequence.error()));
+  if (!*sequence) return false;
+  pending_.append(**sequence);
+  return true;
+}
+
+std::expected<bool, IoError> ColorSink::reset() {
+  auto sequence = terminal_.reset();
+  if (!sequence) return std::unexpected(std::move(sequence.error()));
+  if (!*sequence) return false;
+  pending_.append(**sequence);
+  // Out at once with the word before it, so a reader on a pipe never sees half-coloured text.
+  if (auto flushed = flush(); !flushed) return std::unexpected(std::move(flushed.error()));
+  return true;
+}
+
+bool use_color(ColorChoice choice, bool capture_on, bool stdout_is_tty) {
+  switch (choice) {
+    case ColorChoice::Never: return false;
+    case ColorChoice::Always: return true;
+    case ColorChoice::Auto: break;
+  }
+  return capture_on && stdout_is_tty;
+}
+
+std::unique_ptr<OutputSink> make_stdout_sink(const EnvLookup& env) {
+  if (auto terminal = ColorTerminal::from_environment(env)) {
+    return std::make_unique<ColorSink>(std::move(*terminal));
+  }
+  return std::make_unique<StdoutSink>();
+}
+
+}  // namespace checkrun
