@@ -112,18 +112,13 @@ const std::string* value_of(const ScannedArgs& scanned, OptionId id) {
 
 }  // namespace
 
-TimeLimits TimeOptions::limits_for(CheckKind kind) const {
-  switch (kind) {
-    case CheckKind::Unit:
-      return unit;
-    case CheckKind::Integration:
-      return integration;
-    case CheckKind::Documentation:
-      return documentation;
-    case CheckKind::Unknown:
-      break;
+bool use_color(ColorChoice choice, bool capture_on, bool stdout_is_tty) {
+  switch (choice) {
+    case ColorChoice::Never: return false;
+    case ColorChoice::Always: return true;
+    case ColorChoice::Auto: break;
   }
-  return TimeLimits{std::chrono::seconds(60), std::chrono::seconds(120)};
+  return capture_on && stdout_is_tty;
 }
 
 ParseOutcome parse_options(const std::vector<std::string>& args, const EnvLookup& env) {

@@ -9,7 +9,6 @@
 #include <variant>
 #include <vector>
 
-#include "runner/check/check_descriptor.hpp"
 #include "runner/base/environment.hpp"
 
 namespace checkrun {
@@ -32,10 +31,12 @@ struct TimeOptions {
   TimeLimits integration{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
   TimeLimits documentation{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
 
-  /// The limits of a kind; the unknown kind always has 60 s and 120 s.
-  TimeLimits limits_for(CheckKind kind) const;
   bool operator==(const TimeOptions&) const = default;
 };
+
+/// Whether the human-readable reports colour: never → no, always → yes, auto → exactly when
+/// output is captured and standard output is a terminal. Pure.
+bool use_color(ColorChoice choice, bool capture_on, bool stdout_is_tty);
 
 struct RunnerOptions {
   bool list = false;

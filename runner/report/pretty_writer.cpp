@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runner/report/console_text.hpp"
+#include "runner/report/time_limits.hpp"
 
 namespace checkrun {
 
@@ -111,7 +112,7 @@ IoResult PrettyWriter::write_line_head(const CheckDescriptor& check) {
 IoResult PrettyWriter::write_time(const CheckDescriptor& check, CheckTime time) {
   const std::string text = " <" + time.text() + ">";
   if (!color_) return put_plain(sink_, text);
-  const TimeLimits limits = time_options_->limits_for(check.kind);
+  const TimeLimits limits = limits_for(*time_options_, check.kind);
   if (time.duration >= limits.critical) return put_colored(sink_, true, text, Color::Red);
   if (time.duration >= limits.warn) return put_colored(sink_, true, text, Color::Yellow);
   return put_plain(sink_, text);

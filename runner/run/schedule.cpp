@@ -16,6 +16,7 @@
 #include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/run/result_channel.hpp"
+#include "runner/report/time_limits.hpp"
 #include "runner/run/selection.hpp"
 #include "runner/run/worker.hpp"
 
@@ -65,7 +66,7 @@ CheckOutcome classify(const CheckDescriptor& check, bool returned,
                        : CheckOutcome{Kind::Passed, {}};
   }
   if (outcome.kind == Kind::Passed && time_options && time_options->ensure && time &&
-      time->duration >= time_options->limits_for(check.kind).critical) {
+      time->duration >= limits_for(*time_options, check.kind).critical) {
     outcome.kind = Kind::TimeLimitExceeded;
   }
   return outcome;

@@ -42,15 +42,6 @@ std::expected<bool, IoError> ColorSink::reset() {
   return true;
 }
 
-bool use_color(ColorChoice choice, bool capture_on, bool stdout_is_tty) {
-  switch (choice) {
-    case ColorChoice::Never: return false;
-    case ColorChoice::Always: return true;
-    case ColorChoice::Auto: break;
-  }
-  return capture_on && stdout_is_tty;
-}
-
 std::unique_ptr<OutputSink> make_stdout_sink(const EnvLookup& env) {
   if (auto terminal = ColorTerminal::from_environment(env)) {
     return std::make_unique<ColorSink>(std::move(*terminal));

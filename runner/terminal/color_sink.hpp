@@ -6,7 +6,6 @@
 #include <string>
 
 #include "runner/base/environment.hpp"
-#include "runner/cli/options.hpp"
 #include "runner/base/output_sink.hpp"
 #include "runner/terminal/color_terminal.hpp"
 
@@ -36,10 +35,6 @@ class ColorSink final : public OutputSink {
   int fd_;
   std::string pending_;
 };
-
-/// Whether the human-readable reports colour: never → no, always → yes, auto → exactly when
-/// output is captured and standard output is a terminal. Pure.
-bool use_color(ColorChoice choice, bool capture_on, bool stdout_is_tty);
 
 /// A ColorSink when the environment names a usable terminal description, else a StdoutSink.
 std::unique_ptr<OutputSink> make_stdout_sink(const EnvLookup& env);

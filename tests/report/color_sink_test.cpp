@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "runner/cli/options.hpp"
 #include "runner/report/json_writer.hpp"
 #include "runner/report/pretty_writer.hpp"
 #include "tests/report/report_fixture.hpp"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runner/cli/option_table.hpp"
+#include "runner/report/time_limits.hpp"
 
 namespace checkrun {
 
@@ -470,17 +471,17 @@ TEST(TimeOptions, PicksLimitsByKind) {
   time.unit = {milliseconds(1), milliseconds(2)};
   time.integration = {milliseconds(3), milliseconds(4)};
   time.documentation = {milliseconds(5), milliseconds(6)};
-  EXPECT_EQ(time.limits_for(CheckKind::Unit), time.unit);
-  EXPECT_EQ(time.limits_for(CheckKind::Integration), time.integration);
-  EXPECT_EQ(time.limits_for(CheckKind::Documentation), time.documentation);
-  EXPECT_EQ(time.limits_for(CheckKind::Unknown),
+  EXPECT_EQ(limits_for(time, CheckKind::Unit), time.unit);
+  EXPECT_EQ(limits_for(time, CheckKind::Integration), time.integration);
+  EXPECT_EQ(limits_for(time, CheckKind::Documentation), time.documentation);
+  EXPECT_EQ(limits_for(time, CheckKind::Unknown),
             (TimeLimits{std::chrono::seconds(60), std::chrono::seconds(120)}));
   const TimeOptions defaults;
-  EXPECT_EQ(defaults.limits_for(CheckKind::Unit),
+  EXPECT_EQ(limits_for(defaults, CheckKind::Unit),
             (TimeLimits{milliseconds(50), milliseconds(100)}));
-  EXPECT_EQ(defaults.limits_for(CheckKind::Integration),
+  EXPECT_EQ(limits_for(defaults, CheckKind::Integration),
             (TimeLimits{milliseconds(500), milliseconds(1000)}));
-  EXPECT_EQ(defaults.limits_for(CheckKind::Documentation),
+  EXPECT_EQ(limits_for(defaults, CheckKind::Documentation),
             (TimeLimits{milliseconds(500), milliseconds(1000)}));
 }
 
