@@ -100,7 +100,7 @@ const std::vector<FaultCase>& fault_cases() {
       {"sink-error", "write_placement_line_format_is_jsonl_one_line", "1016:44",
        extraction("No space left on device (os error 28)")},
       {"placement-bad-utf8", "write_placement_line_format_is_jsonl_one_line", "1017:40",
-       extraction("Utf8Error { valid_up_to: 192 }")},
+       extraction("invalid UTF-8 after 192 valid bytes")},
       {"placement-no-newline", "write_placement_line_format_is_jsonl_one_line", "1019:9",
        eq("0", "1")},
       {"placement-id-unpadded", "write_placement_line_format_is_jsonl_one_line", "1021:9",

@@ -22,7 +22,7 @@ const AttributeCase ATTRIBUTE_CASES[] = {
      "tests::parse_hex_u32_rejects_decimal"},
     {"a\"b", "a&#x22;b", "a\"b"},
     {"x & y", "x &#x26; y", "x & y"},
-    {"Vec<u8>", "Vec&#x3C;u8&#x3E;", "Vec<u8>"},
+    {"std::vector<char>", "std::vector&#x3C;char&#x3E;", "std::vector<char>"},
     {"line\nnext", "line&#xA;next", "line\nnext"},
     {"cr\rtab\t", "cr&#xD;tab&#x9;", "cr\rtab\t"},
     {"it's", "it's", "it's"},

@@ -33,15 +33,15 @@ constexpr checkrun::SourcePos at(std::uint32_t line, std::uint32_t col) {
 }
 
 /// Bytes that are not well-formed UTF-8; shown by its debug form when a text was expected.
-struct Utf8Error {
-  std::size_t valid_up_to = 0;  ///< length of the longest well-formed prefix
+struct InvalidUtf8 {
+  std::size_t valid_bytes = 0;  ///< length of the longest well-formed prefix
 };
 
-std::string debug_form(const Utf8Error& error) {
-  return "Utf8Error { valid_up_to: " + std::to_string(error.valid_up_to) + " }";
+std::string debug_form(const InvalidUtf8& error) {
+  return "invalid UTF-8 after " + std::to_string(error.valid_bytes) + " valid bytes";
 }
 
-std::expected<std::string, Utf8Error> utf8_text(std::string bytes) {
+std::expected<std::string, InvalidUtf8> utf8_text(std::string bytes) {
   if (checkrun::is_valid_utf8(bytes)) return bytes;
   std::size_t valid = 0;
   while (valid < bytes.size()) {
@@ -52,7 +52,7 @@ std::expected<std::string, Utf8Error> utf8_text(std::string bytes) {
     if (length > 4) break;
     valid += length;
   }
-  return std::unexpected(Utf8Error{valid});
+  return std::unexpected(InvalidUtf8{valid});
 }
 
 /// Lines as pieces between line feeds; a last piece after the final line feed counts only
