@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
 #include <system_error>
 
 namespace checkrun {
@@ -44,48 +43,13 @@ double seconds_of(std::chrono::nanoseconds d) {
 }
 
 std::string shortest_seconds(std::chrono::nanoseconds d) {
-  // The shortest round-trip digits come in scientific form ("d.ddde-XX"); they are then laid
-  // out as a plain decimal, since readers of the reports do not expect an exponent.
+  // Fixed notation without a precision gives the shortest digits that read back as the same
+  // double, laid out without an exponent, since readers of the reports do not expect one.
   std::array<char, 64> buf{};
   const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), seconds_of(d),
-                                       std::chars_format::scientific);
-  if (ec != std::errc{}) std::abort();
-  const std::string_view sci(buf.data(), static_cast<std::size_t>(end - buf.data()));
-
-  const std::size_t e_pos = sci.find('e');
-  std::string_view mantissa = sci.substr(0, e_pos);
-  bool negative = false;
-  if (!mantissa.empty() && mantissa.front() == '-') {
-    negative = true;
-    mantissa.remove_prefix(1);
-  }
-  std::string digits;
-  for (char c : mantissa) {
-    if (c != '.') digits.push_back(c);
-  }
-  int exponent = 0;
-  std::string_view exp_text = sci.substr(e_pos + 1);
-  if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
-  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
-
-  if (digits == "0") return "0";
-
-  // The value is 0.DIGITS times ten to the (exponent + 1).
-  std::string text = negative ? "-" : "";
-  const int point = exponent + 1;  // digits before the decimal point
-  if (point <= 0) {
-    text += "0.";
-    text.append(static_cast<std::size_t>(-point), '0');
-    text += digits;
-  } else if (static_cast<std::size_t>(point) >= digits.size()) {
-    text += digits;
-    text.append(static_cast<std::size_t>(point) - digits.size(), '0');
-  } else {
-    text += digits.substr(0, static_cast<std::size_t>(point));
-    text += '.';
-    text += digits.substr(static_cast<std::size_t>(point));
-  }
-  return text;
+                                       std::chars_format::fixed);
+  if (ec != std::errc{}) std::abort();  // 64 bytes hold any duration's seconds
+  return std::string(buf.data(), end);
 }
 
 }  // namespace checkrun
