@@ -1,4 +1,8 @@
 // The sixteen check bodies, each step with the source position its failure reports.
+//
+// The positions (such as `at(915, 49)`, in SUITE_SOURCE_PATH) and the condition texts (such as
+// "bad.is_err()") are fixed output, not places in this file: users' reports and the tools that
+// read them compare these texts byte for byte. They must not follow edits of this file.
 #include "src/bin/scenery-bake/checks.hpp"
 
 #include <algorithm>

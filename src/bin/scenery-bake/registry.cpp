@@ -1,4 +1,8 @@
 // The sixteen registered checks: names, source spans and entries.
+//
+// The lines and columns below (such as line 913, columns 8 to 34) are fixed output, not places
+// in this file or in checks.cpp: listings and reports show them, and users' tools compare them
+// byte for byte. They must not follow edits of either file.
 #include "src/bin/scenery-bake/registry.hpp"
 
 #include <array>
