@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lib/bake_mode.hpp"
+#include "runner/base/utf8.hpp"
 #include "src/bin/scenery-bake/hex.hpp"
 #include "src/bin/scenery-bake/landblock.hpp"
 #include "src/bin/scenery-bake/manifest.hpp"
@@ -162,7 +163,7 @@ TEST(Tests, WritePlacementLineFormatIsJsonlOneLine) {
   std::string bytes;
   BufferByteSink sink(bytes);
   ASSERT_TRUE(write_placement_line(sink, p).has_value());
-  EXPECT_TRUE(detail::is_valid_utf8(bytes));
+  EXPECT_TRUE(checkrun::is_valid_utf8(bytes));
   EXPECT_EQ(std::ranges::count(bytes, '\n'), 1);
   EXPECT_TRUE(bytes.starts_with("{\"obj_id\":\"0x02000123\""));
   EXPECT_TRUE(bytes.contains("\"x\":12.340000"));

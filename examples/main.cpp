@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <charconv>
 #include <expected>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -38,11 +37,10 @@ std::vector<std::string> split_words(std::string_view text) {
   return words;
 }
 
-// The checks. A failing step names the position it was called from.
+// The checks. A failing step names the position it was called from, relative to the source
+// root the build gives as CHECKRUN_SOURCE_ROOT.
 
-checkrun::SourcePos here(std::source_location loc = std::source_location::current()) {
-  return checkrun::SourcePos{"examples/main.cpp", loc.line(), loc.column()};
-}
+using checkrun::here;
 
 void parse_port_accepts_decimal() {
   checkrun::check_eq(checkrun::check_value(parse_port("8080"), here()), 8080, here());
@@ -67,7 +65,7 @@ void split_words_skips_repeated_spaces() {
 checkrun::CheckDescriptor check(std::string name, checkrun::CheckFn entry) {
   checkrun::CheckDescriptor descriptor;
   descriptor.name = std::move(name);
-  descriptor.source_path = "examples/main.cpp";
+  descriptor.source_path = here().path;
   descriptor.entry = entry;
   return descriptor;
 }

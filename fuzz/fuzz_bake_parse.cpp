@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runner/base/text.hpp"
+#include "runner/base/utf8.hpp"
 #include "src/bin/scenery-bake/hex.hpp"
 #include "src/bin/scenery-bake/landblock.hpp"
 
@@ -46,9 +48,8 @@ void check_hex(std::string_view text) {
     return;
   }
   // Every accepted value reads back the same from its canonical text.
-  char digits[8];
-  scenery::detail::write_hex8(digits, *value);
-  auto again = scenery::parse_hex_u32("0x" + std::string{digits, sizeof digits});
+  const std::string digits = checkrun::hex_text(*value, checkrun::HexCase::Upper, 8);
+  auto again = scenery::parse_hex_u32("0x" + digits);
   require(again && *again == *value);
 }
 
@@ -100,7 +101,7 @@ void check_list_file(std::string_view bytes) {
   require(::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
 
   auto keys = scenery::parse_landblock_spec("@" + path);
-  if (!scenery::detail::is_valid_utf8(bytes)) {
+  if (!checkrun::is_valid_utf8(bytes)) {
     require(!keys && keys.error().message() == "read landblock list `" + path + "`");
     require(keys.error().causes() == std::vector<std::string>{"stream did not contain valid UTF-8"});
     return;

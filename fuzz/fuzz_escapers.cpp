@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "runner/base/utf8.hpp"
 #include "runner/check/check_time.hpp"
-#include "runner/base/environment.hpp"
 #include "runner/report/json_text.hpp"
 #include "runner/report/text_decode.hpp"
 #include "runner/report/xml_text.hpp"

@@ -2,7 +2,7 @@
 //
 //   #include "runner/checkrun.hpp"
 //
-//   void adds_up() { checkrun::check_eq(1 + 1, 2, checkrun::SourcePos{"adds.cpp", 3, 5}); }
+//   void adds_up() { checkrun::check_eq(1 + 1, 2, checkrun::here()); }
 //
 //   int main(int argc, char** argv) {
 //     checkrun::start_process();
@@ -12,6 +12,8 @@
 //     checkrun::run_main(checkrun::utf8_arguments(argc, argv), std::move(checks));
 //   }
 //
+// checkrun::here() is the position of its call, with the path relative to CHECKRUN_SOURCE_ROOT
+// when the build defines it (as a text ending in "/").
 // A registry lists its checks in ascending byte order of their names; the runner relies on it.
 // A check passes by returning and fails through the check steps of runner/check/check.hpp; what it
 // prints with checkrun::print, checkrun::eprint or std::cout is captured per check.

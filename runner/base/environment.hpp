@@ -18,9 +18,6 @@ std::optional<std::string> env_text(std::string_view name);
 /// A lookup over the process environment (env_text).
 EnvLookup process_environment();
 
-/// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
-
 }  // namespace checkrun
 
 #endif

@@ -1,8 +1,9 @@
 // The two write primitives of the reports, standard output and the in-memory sink.
 #include "runner/base/output_sink.hpp"
 
-#include <cerrno>
 #include <unistd.h>
+
+#include "runner/base/fd_io.hpp"
 
 namespace checkrun {
 
@@ -36,16 +37,8 @@ IoResult MemorySink::write(std::string_view bytes) {
 IoResult MemorySink::flush() { return {}; }
 
 IoResult write_all_fd(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(IoError::from_errno(errno));
-    }
-    // A write that accepts nothing for a non-empty buffer would loop for ever.
-    if (n == 0) return std::unexpected(IoError::from_errno(EIO));
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (auto written = write_all(fd, bytes); !written)
+    return std::unexpected(IoError::from_errno(written.error()));
   return {};
 }
 

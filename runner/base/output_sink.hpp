@@ -53,7 +53,7 @@ class MemorySink : public OutputSink {
   std::string bytes_;
 };
 
-/// Writes all bytes to a descriptor, retrying on EINTR and short writes.
+/// write_all (runner/base/fd_io.hpp) with its failure as an IoError.
 IoResult write_all_fd(int fd, std::string_view bytes);
 
 }  // namespace checkrun

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "runner/base/text.hpp"
+
 namespace checkrun {
 
 namespace {
@@ -35,16 +37,6 @@ bool is_failure_machinery(const BacktraceFrame& frame) {
   return starts_with(name, "checkrun::") || starts_with(name, "__cxxabiv1::") ||
          starts_with(name, "std::terminate") || starts_with(name, "__cxa_") ||
          starts_with(name, "__gxx_personality") || starts_with(name, "_Unwind_");
-}
-
-std::string hex(std::uintptr_t value) {
-  static constexpr char DIGITS[] = "0123456789abcdef";
-  std::string out;
-  do {
-    out.insert(out.begin(), DIGITS[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  return out;
 }
 
 }  // namespace
@@ -121,9 +113,9 @@ std::string format_backtrace(const std::vector<BacktraceFrame>& frames, Backtrac
     // A frame without a name is still shown with its place, so that it can be looked up.
     if (style == BacktraceStyle::Full || frame.name.empty()) {
       if (frame.module.empty()) {
-        out += " [0x" + hex(frame.address) + "]";
+        out += " [0x" + hex_text(frame.address) + "]";
       } else {
-        out += " [" + frame.module + "+0x" + hex(frame.offset) + "]";
+        out += " [" + frame.module + "+0x" + hex_text(frame.offset) + "]";
       }
     }
     out += '\n';

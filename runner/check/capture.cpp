@@ -8,6 +8,7 @@
 #include <new>
 #include <streambuf>
 
+#include "runner/base/fd_io.hpp"
 #include "runner/check/capture_detail.hpp"
 
 namespace checkrun {
@@ -48,7 +49,8 @@ void dispatch(int fd, std::string_view bytes) {
     return;
   }
   std::lock_guard<std::mutex> lock(direct_output_mutex());
-  detail::write_all(fd, bytes);
+  // Errors end the write silently: there is nowhere left to report them.
+  (void)write_all(fd, bytes);
 }
 
 // An unbuffered stream buffer: every character or block goes straight to dispatch, so output
@@ -79,21 +81,6 @@ class DispatchBuf final : public std::streambuf {
 }  // namespace
 
 namespace detail {
-
-void write_all(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (n == 0) return;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
 
 std::mutex& direct_output_lock() { return direct_output_mutex(); }
 

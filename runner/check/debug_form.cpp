@@ -2,53 +2,13 @@
 #include "runner/check/debug_form.hpp"
 
 #include <cstdint>
-#include <optional>
+
+#include "runner/base/text.hpp"
+#include "runner/base/utf8.hpp"
 
 namespace checkrun {
 
 namespace {
-
-struct Decoded {
-  char32_t code_point;
-  std::size_t length;
-};
-
-// One well-formed UTF-8 sequence at the start of `bytes`: no overlongs, no surrogates,
-// nothing past U+10FFFF.
-std::optional<Decoded> decode_one(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return Decoded{lead, 1};
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  char32_t value = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0Fu;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07u;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return std::nullopt;
-  }
-  if (bytes.size() < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = byte(i);
-    const unsigned char lo = i == 1 ? low : 0x80;
-    const unsigned char hi = i == 1 ? high : 0xBF;
-    if (next < lo || next > hi) return std::nullopt;
-    value = (value << 6) | (next & 0x3Fu);
-  }
-  return Decoded{value, length};
-}
 
 // Characters that would be invisible or would move the text around when printed.
 bool is_non_printable(char32_t c) {
@@ -57,30 +17,21 @@ bool is_non_printable(char32_t c) {
          (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
 }
 
-std::string hex_digits(std::uint32_t value, const char* digits, std::size_t min_width) {
-  std::string out;
-  do {
-    out.insert(out.begin(), digits[value & 0xFu]);
-    value >>= 4;
-  } while (value != 0);
-  while (out.size() < min_width) out.insert(out.begin(), '0');
-  return out;
-}
-
 }  // namespace
 
 std::string quoted_text(std::string_view bytes) {
   std::string out = "\"";
   std::size_t i = 0;
   while (i < bytes.size()) {
-    const std::optional<Decoded> decoded = decode_one(bytes.substr(i));
-    if (!decoded) {
+    const Utf8Sequence decoded = decode_utf8(bytes.substr(i));
+    if (!decoded.well_formed) {
+      // One byte escaped; decoding goes on at the next byte.
       out += "\\x";
-      out += hex_digits(static_cast<unsigned char>(bytes[i]), "0123456789ABCDEF", 2);
+      out += hex_text(static_cast<unsigned char>(bytes[i]), HexCase::Upper, 2);
       ++i;
       continue;
     }
-    const char32_t c = decoded->code_point;
+    const char32_t c = decoded.code_point;
     switch (c) {
       case U'\t':
         out += "\\t";
@@ -103,13 +54,13 @@ std::string quoted_text(std::string_view bytes) {
       default:
         if (is_non_printable(c)) {
           out += "\\u{";
-          out += hex_digits(static_cast<std::uint32_t>(c), "0123456789abcdef", 1);
+          out += hex_text(static_cast<std::uint32_t>(c));
           out += "}";
         } else {
-          out.append(bytes.substr(i, decoded->length));
+          out.append(bytes.substr(i, decoded.length));
         }
     }
-    i += decoded->length;
+    i += decoded.length;
   }
   out += "\"";
   return out;

@@ -11,9 +11,10 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <source_location>
 #include <typeinfo>
 
+#include "runner/base/fd_io.hpp"
+#include "runner/base/source_pos.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/backtrace.hpp"
@@ -55,7 +56,7 @@ struct Destination {
     if (buffer != nullptr) {
       buffer->append_locked(bytes);
     } else {
-      detail::write_all(STDERR_FILENO, bytes);
+      (void)write_all(STDERR_FILENO, bytes);
     }
   }
 };
@@ -134,10 +135,9 @@ namespace detail {
     // thread already holds its lock.
     const std::string captured =
         held_buffer == target.get() ? target->take_locked() : target->take();
-    write_all(STDOUT_FILENO, captured);
+    (void)write_all(STDOUT_FILENO, captured);
   }
-  const std::source_location here = std::source_location::current();
-  write_failure_text(SourcePos{"runner/check/failure.cpp", here.line(), here.column()}, message);
+  write_failure_text(here(), message);
   std::abort();
 }
 

@@ -2,18 +2,12 @@
 #ifndef RUNNER_CHECK_FAILURE_HPP
 #define RUNNER_CHECK_FAILURE_HPP
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace checkrun {
+#include "runner/base/source_pos.hpp"
 
-/// A source position as the failure header shows it: path:line:col.
-struct SourcePos {
-  std::string_view path;
-  std::uint32_t line = 0;
-  std::uint32_t col = 0;
-};
+namespace checkrun {
 
 /// Thrown to stop a check after its failure text has been written. Deliberately not derived
 /// from std::exception, so a check's own `catch (const std::exception&)` does not swallow it.

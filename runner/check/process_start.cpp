@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <source_location>
 
+#include "runner/base/source_pos.hpp"
+#include "runner/base/utf8.hpp"
 #include "runner/check/check.hpp"
-#include "runner/base/environment.hpp"
 #include "runner/check/debug_form.hpp"
 #include "runner/check/failure.hpp"
 
@@ -56,9 +56,7 @@ std::vector<std::string> utf8_arguments(int argc, const char* const* argv) {
   const std::size_t count = argc > 0 ? static_cast<std::size_t>(argc) : 0;
   auto args = collect_arguments(std::span<const char* const>(argv, count));
   if (!args) {
-    const std::source_location here = std::source_location::current();
-    fail_main(SourcePos{"runner/check/process_start.cpp", here.line(), here.column()},
-              result_extraction_message(quoted_text(args.error())));
+    fail_main(here(), result_extraction_message(quoted_text(args.error())));
   }
   return std::move(*args);
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runner/base/text.hpp"
+
 namespace checkrun {
 
 namespace {
@@ -112,28 +114,6 @@ constexpr std::string_view CLOSING_TEXT =
     "        .should_fail_message is a text its failure must contain.\n"
     "    {.name = \"tests::h\", .ignore = true, .entry = h}\n"
     "        Ignored: it runs only with --ignored or --include-ignored.\n";
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::vector<std::string_view> split_words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && is_space(line[i])) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && !is_space(line[i])) ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
 
 // Every stored line starts a fresh row; words never carry over from one stored line to the
 // next, and a stored line without words (a paragraph break) gives no row at all.

@@ -2,6 +2,7 @@
 #include "runner/cli/options.hpp"
 
 #include "runner/cli/arg_syntax.hpp"
+#include "runner/base/text.hpp"
 #include "runner/cli/option_table.hpp"
 
 #include <expected>
@@ -19,25 +20,6 @@ constexpr std::string_view SHUFFLE_SEED_VARIABLE = "SCENERY_CHECK_SHUFFLE_SEED";
 constexpr std::string_view TIME_UNIT_VARIABLE = "SCENERY_CHECK_TIME_UNIT";
 constexpr std::string_view TIME_INTEGRATION_VARIABLE = "SCENERY_CHECK_TIME_INTEGRATION";
 constexpr std::string_view TIME_DOC_VARIABLE = "SCENERY_CHECK_TIME_DOC";
-
-// Grammar: an optional "+", then one or more ASCII digits, nothing else, at most 2^64 - 1.
-// The first fault from the left decides the text: a character that is not a digit (a lone
-// sign and a "-" included) or a digit that overflows.
-std::expected<std::uint64_t, std::string> parse_decimal_u64(std::string_view text) {
-  if (text.empty()) return std::unexpected("cannot parse integer from empty string");
-  if (text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::unexpected("invalid digit found in string");
-  constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::unexpected("invalid digit found in string");
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (MAX - digit) / 10)
-      return std::unexpected("number too large to fit in target type");
-    value = value * 10 + digit;
-  }
-  return value;
-}
 
 // Our durations count nanoseconds in 63 bits; millisecond settings beyond that (about 292
 // years) are held at the largest duration instead of wrapping round.

@@ -1,10 +1,11 @@
 // The JSON string escaper of the event stream.
 #include "runner/report/json_text.hpp"
 
+#include "runner/base/text.hpp"
+
 namespace checkrun {
 
 std::string json_escape(std::string_view bytes) {
-  static constexpr char HEX[] = "0123456789abcdef";
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
   for (char c : bytes) {
@@ -19,9 +20,8 @@ std::string json_escape(std::string_view bytes) {
       case 0x5C: out += "\\\\"; break;
       default:
         if (b < 0x20 || b == 0x7F) {
-          out += "\\u00";
-          out.push_back(HEX[b >> 4]);
-          out.push_back(HEX[b & 0x0F]);
+          out += "\\u";
+          out += hex_text(b, HexCase::Lower, 4);
         } else {
           out.push_back(c);
         }

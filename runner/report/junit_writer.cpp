@@ -1,6 +1,7 @@
 // The JUnit XML report writer.
 #include "runner/report/junit_writer.hpp"
 
+#include "runner/base/text.hpp"
 #include "runner/report/text_decode.hpp"
 #include "runner/report/xml_text.hpp"
 
@@ -9,14 +10,6 @@ namespace checkrun {
 namespace {
 
 constexpr std::string_view DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view SPACE = " \t\n\v\f\r";
-  const std::size_t first = text.find_first_not_of(SPACE);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(SPACE);
-  return text.substr(first, last - first + 1);
-}
 
 std::string output_text(std::string_view captured) {
   return cdata_wrap(decode_utf8_lossy(captured));

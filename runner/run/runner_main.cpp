@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
-#include <source_location>
 #include <string_view>
 #include <variant>
 
@@ -18,6 +17,7 @@
 #include "runner/run/log_file.hpp"
 #include "runner/cli/options.hpp"
 #include "runner/terminal/color_sink.hpp"
+#include "runner/base/source_pos.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/base/output_sink.hpp"
 #include "runner/report/report_writer.hpp"
@@ -28,11 +28,6 @@ namespace checkrun {
 namespace {
 
 constexpr int FAILURE_STATUS = 101;
-
-SourcePos here(std::source_location loc = std::source_location::current()) {
-  return SourcePos{"runner/run/runner_main.cpp", static_cast<std::uint32_t>(loc.line()),
-                   static_cast<std::uint32_t>(loc.column())};
-}
 
 // Ends the process without running static destructors or atexit handlers: after a fail-fast
 // stop workers may still be running, and tearing down the state they use would race with them.

@@ -8,12 +8,12 @@
 #include <exception>
 #include <map>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "runner/check/capture.hpp"
+#include "runner/base/source_pos.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/run/result_channel.hpp"
 #include "runner/report/time_limits.hpp"
@@ -26,11 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Kind = CheckOutcome::Kind;
-
-SourcePos here(std::source_location loc = std::source_location::current()) {
-  return SourcePos{"runner/run/schedule.cpp", static_cast<std::uint32_t>(loc.line()),
-                   static_cast<std::uint32_t>(loc.column())};
-}
 
 // Calls the check's entry; true when it came back. An assertion that tripped has already
 // written its failure text; any other exception gets one here, since nothing else would say

@@ -9,81 +9,23 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <vector>
 
+#include "runner/base/fd_io.hpp"
+#include "runner/base/source_pos.hpp"
+#include "runner/base/text.hpp"
 #include "runner/check/failure.hpp"
 
 namespace checkrun {
 
 namespace {
 
-SourcePos here(std::source_location loc = std::source_location::current()) {
-  return SourcePos{"runner/run/thread_count.cpp", static_cast<std::uint32_t>(loc.line()),
-                   static_cast<std::uint32_t>(loc.column())};
-}
-
-// The whole file; absent when it cannot be opened. A read error ends the text where it stands (a
-// directory opens but reads nothing). Plain descriptors: these few small files are read at
-// every start, and a stream costs more to set up than the reading does.
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd == -1 && errno == EINTR);
-  if (fd == -1) return std::nullopt;
-  std::string text;
-  std::array<char, 4096> chunk;
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(chunk.data(), static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
-}
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The words of a text, as reading strings from a stream would give them.
-std::vector<std::string_view> words_of(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && is_space(text[i])) ++i;
-    const std::size_t start = i;
-    while (i < text.size() && !is_space(text[i])) ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
-}
-
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
 std::optional<std::int64_t> parse_i64(std::string_view text) {
   std::int64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-std::vector<std::string_view> split(std::string_view text, char sep) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const auto pos = text.find(sep);
-    parts.push_back(text.substr(0, pos));
-    if (pos == std::string_view::npos) return parts;
-    text.remove_prefix(pos + 1);
-  }
 }
 
 // Whole processors of a quota; a fraction of one still allows one.
@@ -95,7 +37,7 @@ std::optional<std::size_t> processors_of(std::int64_t quota, std::int64_t period
 
 // cpu.max holds "max PERIOD" (no limit) or "QUOTA PERIOD".
 std::optional<std::size_t> quota_of_cpu_max(std::string_view text) {
-  const std::vector<std::string_view> words = words_of(text);
+  const std::vector<std::string_view> words = split_words(text);
   if (words.size() < 2 || words[0] == "max") return std::nullopt;
   const auto q = parse_i64(words[0]);
   const auto p = parse_i64(words[1]);
@@ -104,8 +46,8 @@ std::optional<std::size_t> quota_of_cpu_max(std::string_view text) {
 }
 
 std::optional<std::size_t> quota_of_cfs(const std::filesystem::path& dir) {
-  const auto quota_text = read_file(dir / "cpu.cfs_quota_us");
-  const auto period_text = read_file(dir / "cpu.cfs_period_us");
+  const auto quota_text = read_whole_file(dir / "cpu.cfs_quota_us");
+  const auto period_text = read_whole_file(dir / "cpu.cfs_period_us");
   if (!quota_text || !period_text) return std::nullopt;
   const auto q = parse_i64(trim(*quota_text));  // -1 means no limit
   const auto p = parse_i64(trim(*period_text));
@@ -125,12 +67,12 @@ struct Mount {
 // before its fields are split, as most lines of a busy mount table are.
 std::vector<Mount> read_mounts(const std::filesystem::path& root) {
   std::vector<Mount> mounts;
-  const auto text = read_file(root / "proc/self/mountinfo");
+  const auto text = read_whole_file(root / "proc/self/mountinfo");
   if (!text) return mounts;
   for (const std::string_view line : split(*text, '\n')) {
     if (line.find("cgroup") == std::string_view::npos) continue;
     // ID PARENT MAJ:MIN ROOT MOUNT_POINT OPTIONS [OPTIONAL...] - FSTYPE SOURCE SUPER_OPTIONS
-    const std::vector<std::string_view> words = words_of(line);
+    const std::vector<std::string_view> words = split_words(line);
     std::size_t dash = 6;
     while (dash < words.size() && words[dash] != "-") ++dash;
     if (words.size() < 5 || dash + 3 >= words.size()) continue;
@@ -165,19 +107,13 @@ std::optional<std::size_t> smallest_on_path(const std::filesystem::path& root, c
 }  // namespace
 
 std::optional<std::size_t> parse_thread_setting(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::size_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() || value == 0) return std::nullopt;
-  return value;
+  const auto value = parse_decimal_u64(text);
+  if (!value || *value == 0) return std::nullopt;
+  return static_cast<std::size_t>(*value);
 }
 
 std::optional<std::size_t> cgroup_cpu_quota(const std::filesystem::path& root) {
-  const auto membership = read_file(root / "proc/self/cgroup");
+  const auto membership = read_whole_file(root / "proc/self/cgroup");
   if (!membership) return std::nullopt;
   const std::vector<Mount> mounts = read_mounts(root);
 
@@ -204,7 +140,7 @@ std::optional<std::size_t> cgroup_cpu_quota(const std::filesystem::path& root) {
       if (mount.fs_type != "cgroup2") continue;
       const auto quota =
           smallest_on_path(root, mount, *v2_path, [](const std::filesystem::path& dir) {
-            const auto text = read_file(dir / "cpu.max");
+            const auto text = read_whole_file(dir / "cpu.max");
             return text ? quota_of_cpu_max(*text) : std::nullopt;
           });
       if (quota) return quota;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runner/base/environment.hpp"
+#include "runner/base/text.hpp"
 #include "runner/check/failure.hpp"
 
 namespace checkrun {
@@ -61,15 +62,8 @@ std::size_t round_up_to_page(std::size_t size) {
 
 std::size_t stack_size_from_setting(const std::optional<std::string>& value) {
   if (!value) return DEFAULT_WORKER_STACK;
-  std::string_view text = *value;
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::size_t bytes = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), bytes);
-  if (text.empty() || text.front() == '-' || ec != std::errc{} ||
-      end != text.data() + text.size()) {
-    return DEFAULT_WORKER_STACK;
-  }
-  return bytes;
+  const auto bytes = parse_decimal_u64(*value);
+  return bytes ? static_cast<std::size_t>(*bytes) : DEFAULT_WORKER_STACK;
 }
 
 std::size_t worker_stack_size() {

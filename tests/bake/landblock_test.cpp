@@ -307,45 +307,5 @@ TEST_F(ListFile, ReadsLargeFileWhole) {
   EXPECT_EQ(*got, want);
 }
 
-struct Utf8Case {
-  std::string_view bytes;
-  bool valid;
-};
-
-const Utf8Case UTF8_CASES[] = {
-    {"", true},
-    {"plain ascii", true},
-    {"\xC2\x80", true},
-    {"\xDF\xBF", true},
-    {"\xE0\xA0\x80", true},
-    {"\xED\x9F\xBF", true},          // U+D7FF
-    {"\xEE\x80\x80", true},          // U+E000
-    {"\xEF\xBB\xBF", true},          // U+FEFF
-    {"\xF0\x90\x80\x80", true},      // U+10000
-    {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF
-    {"\x80", false},                 // lone continuation
-    {"\xC0\x80", false},             // overlong NUL
-    {"\xC1\xBF", false},             // overlong
-    {"\xE0\x9F\xBF", false},         // overlong
-    {"\xED\xA0\x80", false},         // surrogate U+D800
-    {"\xF0\x8F\xBF\xBF", false},     // overlong
-    {"\xF4\x90\x80\x80", false},     // above U+10FFFF
-    {"\xF5\x80\x80\x80", false},
-    {"\xFF", false},
-    {"\xC2", false},                 // truncated
-    {"\xE2\x82", false},             // truncated
-    {"\xC2\x41", false},             // bad continuation
-    {"\xE2\x82\x41", false},
-    {"a\xF0\x9F\x98\x80z", true},
-};
-
-// Overlongs, surrogates, values past U+10FFFF and truncated sequences are refused.
-TEST(IsValidUtf8, MatchesTable) {
-  for (const Utf8Case& c : UTF8_CASES) {
-    SCOPED_TRACE(testing::PrintToString(std::string{c.bytes}));
-    EXPECT_EQ(detail::is_valid_utf8(c.bytes), c.valid);
-  }
-}
-
 }  // namespace
 }  // namespace scenery

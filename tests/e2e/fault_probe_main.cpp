@@ -8,12 +8,12 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "runner/base/source_pos.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/check.hpp"
 #include "runner/check/check_descriptor.hpp"
@@ -22,19 +22,19 @@
 
 namespace {
 
-using checkrun::SourcePos;
+using checkrun::here;
 
-constexpr std::string_view SOURCE = "tests/e2e/fault_probe_main.cpp";
+// This file, as its checks are listed.
+constexpr std::string_view SOURCE = here().path;
 
 // The sizes the fault tests expect; they compute the same lines.
 constexpr std::size_t BIG_LINES = 1024 * 1024;  // of 100 bytes each: 100 MiB
 constexpr int THREADS = 100;
 constexpr int LINES_PER_THREAD = 100;
 
-SourcePos here(std::source_location loc = std::source_location::current()) {
-  return SourcePos{SOURCE, static_cast<std::uint32_t>(loc.line()),
-                   static_cast<std::uint32_t>(loc.column())};
-}
+// The failure header of the check below shows its line and column, and the fault tests
+// compare that text byte for byte: an edit above this point that moves it has to move the
+// expected text with it.
 
 void fails() { checkrun::check_eq(1 + 1, 3, here()); }
 

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <source_location>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "runner/base/source_pos.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/check.hpp"
 #include "runner/check/check_descriptor.hpp"
@@ -25,16 +25,16 @@
 namespace {
 
 using namespace std::chrono_literals;
-using checkrun::SourcePos;
+using checkrun::here;
 
-constexpr std::string_view SOURCE = "tests/e2e/probe_main.cpp";
+// This file, as its checks are listed.
+constexpr std::string_view SOURCE = here().path;
+
 constexpr auto LONG_RUNNING_PERIOD = 300ms;
 
-SourcePos here(std::source_location loc = std::source_location::current()) {
-  return SourcePos{SOURCE, static_cast<std::uint32_t>(loc.line()),
-                   static_cast<std::uint32_t>(loc.column())};
-}
-
+// The failure headers of the checks below show their lines and columns, and the end-to-end
+// tests compare those texts byte for byte: an edit above this point that moves them has to
+// move the expected texts with it.
 void after_success() {
   checkrun::at_worker_exit(
       [] { checkrun::fail_check(here(), "releasing the check's resources failed"); });

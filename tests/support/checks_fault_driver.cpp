@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "runner/base/fd_io.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/process_start.hpp"
@@ -33,7 +34,7 @@ bool run_check(const scenery::RegisteredCheck& check) {
     checkrun::set_capture(nullptr);
   });
   worker.join();
-  checkrun::detail::write_all(STDOUT_FILENO, buffer->take());
+  (void)checkrun::write_all(STDOUT_FILENO, buffer->take());
   return passed;
 }
 

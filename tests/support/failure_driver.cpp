@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "runner/base/fd_io.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/check.hpp"
@@ -52,7 +53,7 @@ std::string run_captured(const std::string& name, const std::function<void()>& b
 // An exception may not leave a noexcept function: the runtime calls std::terminate.
 [[gnu::noinline]] void throw_through_noexcept() noexcept { throw_error(); }
 
-void out(std::string_view bytes) { checkrun::detail::write_all(STDOUT_FILENO, bytes); }
+void out(std::string_view bytes) { (void)checkrun::write_all(STDOUT_FILENO, bytes); }
 
 int scenario(std::string_view name) {
   if (name == "condition") {
@@ -101,7 +102,7 @@ int scenario(std::string_view name) {
       std::clog << "clog " << 3 << '\n';
       checkrun::print("print\n");
       checkrun::eprint("eprint\n");
-      checkrun::detail::write_all(STDOUT_FILENO, "direct\n");
+      (void)checkrun::write_all(STDOUT_FILENO, "direct\n");
     }));
   } else if (name == "thread-in-check") {
     out(run_captured("tests::spawner", [] {

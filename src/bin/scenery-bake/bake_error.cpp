@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "runner/base/text.hpp"
+
 namespace scenery {
 
 // Frames are recorded as bare return addresses when the error is made (cheap: no symbol
@@ -63,19 +65,7 @@ constexpr int MAX_FRAMES = 64;
   return std::vector<void*>(buffer.begin() + 1, buffer.begin() + count);
 }
 
-std::string hex_address(std::uintptr_t value) {
-  static constexpr char DIGITS[] = "0123456789abcdef";
-  std::string out = "0x";
-  bool started = false;
-  for (int shift = 60; shift >= 0; shift -= 4) {
-    const auto digit = static_cast<unsigned>((value >> shift) & 0xFu);
-    if (digit != 0 || started || shift == 0) {
-      out.push_back(DIGITS[digit]);
-      started = true;
-    }
-  }
-  return out;
-}
+std::string hex_address(std::uintptr_t value) { return "0x" + checkrun::hex_text(value); }
 
 std::string demangle(const char* name) {
   int status = 0;

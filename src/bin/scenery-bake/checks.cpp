@@ -14,7 +14,7 @@
 
 #include "lib/bake_mode.hpp"
 #include "runner/check/check.hpp"
-#include "runner/base/environment.hpp"
+#include "runner/base/utf8.hpp"
 #include "src/bin/scenery-bake/debug_forms.hpp"
 #include "src/bin/scenery-bake/hex.hpp"
 #include "src/bin/scenery-bake/landblock.hpp"
@@ -46,16 +46,8 @@ std::string debug_form(const InvalidUtf8& error) {
 }
 
 std::expected<std::string, InvalidUtf8> utf8_text(std::string bytes) {
-  if (checkrun::is_valid_utf8(bytes)) return bytes;
-  std::size_t valid = 0;
-  while (valid < bytes.size()) {
-    std::size_t length = 1;
-    while (length <= 4 && !checkrun::is_valid_utf8(std::string_view(bytes).substr(valid, length))) {
-      ++length;
-    }
-    if (length > 4) break;
-    valid += length;
-  }
+  const std::size_t valid = checkrun::valid_utf8_prefix(bytes);
+  if (valid == bytes.size()) return bytes;
   return std::unexpected(InvalidUtf8{valid});
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "runner/base/text.hpp"
+
 namespace scenery {
 
 namespace {
@@ -16,7 +18,7 @@ constexpr std::array<std::string_view, 19> WIDE_SPACES = {
     "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
     "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
 
-constexpr bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using checkrun::is_ascii_space;
 
 // Length of the white-space character that `text` starts with, 0 when none.
 std::size_t leading_space(std::string_view text) {

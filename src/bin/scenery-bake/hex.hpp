@@ -37,15 +37,6 @@ namespace detail {
 /// `text` without Unicode White_Space at either end (UTF-8; invalid sequences are not space).
 std::string_view trim_unicode_space(std::string_view text);
 
-/// Writes `value` as exactly eight upper-case hex digits (zero-padded) to out[0..8).
-constexpr void write_hex8(char* out, std::uint32_t value) {
-  constexpr char DIGITS[] = "0123456789ABCDEF";
-  for (int i = 7; i >= 0; --i) {
-    out[i] = DIGITS[value & 0xFu];
-    value >>= 4;
-  }
-}
-
 }  // namespace detail
 
 }  // namespace scenery

@@ -1,69 +1,20 @@
 // Reading landblock selection specs: single keys, rectangles and list files.
 #include "src/bin/scenery-bake/landblock.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <string>
 
+#include "runner/base/fd_io.hpp"
+#include "runner/base/text.hpp"
+#include "runner/base/utf8.hpp"
+
 namespace scenery {
-
-namespace detail {
-
-bool is_valid_utf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = p + bytes.size();
-  while (p < end) {
-    const unsigned char lead = *p;
-    if (lead < 0x80) {
-      ++p;
-      continue;
-    }
-    std::size_t length = 0;
-    // The allowed range of the second byte, which rules out overlongs, surrogates and code
-    // points above U+10FFFF; later bytes are plain continuation bytes.
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) < length) return false;
-    if (p[1] < low || p[1] > high) return false;
-    for (std::size_t i = 2; i < length; ++i)
-      if ((p[i] & 0xC0u) != 0x80u) return false;
-    p += length;
-  }
-  return true;
-}
-
-}  // namespace detail
 
 namespace {
 
 // "0x" and upper-case hex digits without leading zeros: 0xAF, 0x5, 0x10000, 0x0.
 std::string alt_hex(std::uint32_t value) {
-  static constexpr char DIGITS[] = "0123456789ABCDEF";
-  char buf[8];
-  std::size_t n = 0;
-  do {
-    buf[n++] = DIGITS[value & 0xFu];
-    value >>= 4;
-  } while (value != 0);
-  std::string out = "0x";
-  while (n > 0) out += buf[--n];
-  return out;
+  return "0x" + checkrun::hex_text(value, checkrun::HexCase::Upper);
 }
 
 std::string quoted(std::string_view head, std::string_view text, std::string_view tail) {
@@ -74,44 +25,23 @@ std::string quoted(std::string_view head, std::string_view text, std::string_vie
 }
 
 // The whole file as bytes, or the cause text of a read failure.
-std::expected<std::string, std::string> read_whole_file(std::string_view path) {
+std::expected<std::string, std::string> read_list_file(std::string_view path) {
   const std::string c_path{path};
   // The system call would stop at the first NUL, opening some other file.
   if (c_path.find('\0') != std::string::npos)
     return std::unexpected(std::string{"file name contained an unexpected NUL byte"});
-  int fd = -1;
-  do {
-    fd = ::open(c_path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::unexpected(detail::os_error_text(errno));
-
-  std::string data;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    data.reserve(static_cast<std::size_t>(st.st_size));
-  char chunk[65536];
-  while (true) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return std::unexpected(detail::os_error_text(code));
-    }
-    if (got == 0) break;
-    data.append(chunk, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return data;
+  auto contents = checkrun::read_whole_file(c_path);
+  if (!contents) return std::unexpected(detail::os_error_text(contents.error()));
+  return std::move(*contents);
 }
 
 std::expected<std::vector<LandblockKey>, BakeError> parse_list_file(std::string_view path) {
-  auto contents = read_whole_file(path);
+  auto contents = read_list_file(path);
   if (!contents)
     return std::unexpected(
         BakeError::wrap(quoted("read landblock list ", path, ""), std::move(contents.error())));
   const std::string_view text = *contents;
-  if (!detail::is_valid_utf8(text))
+  if (!checkrun::is_valid_utf8(text))
     return std::unexpected(BakeError::wrap(quoted("read landblock list ", path, ""),
                                            "stream did not contain valid UTF-8"));
 

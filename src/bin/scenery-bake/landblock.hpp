@@ -29,13 +29,6 @@ namespace scenery {
 [[nodiscard]] std::expected<std::vector<LandblockKey>, BakeError> parse_landblock_spec(
     std::string_view spec);
 
-namespace detail {
-
-/// True when `bytes` is well-formed UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
-
-}  // namespace detail
-
 }  // namespace scenery
 
 #endif

@@ -1,15 +1,14 @@
 // Placement lines: six-decimal float texts and the one-line JSON form, written to byte sinks.
 #include "src/bin/scenery-bake/placement.hpp"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
-#include "src/bin/scenery-bake/hex.hpp"
+#include "runner/base/fd_io.hpp"
+#include "runner/base/text.hpp"
 
 namespace scenery {
 
@@ -49,17 +48,7 @@ std::string format_f32_six_sig(float value) {
 }
 
 std::expected<void, int> FdByteSink::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(errno);
-    }
-    // A descriptor that takes nothing and reports no error would loop forever.
-    if (written == 0) return std::unexpected(EIO);
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
+  return checkrun::write_all(fd_, bytes);
 }
 
 std::expected<void, int> BufferByteSink::write(std::string_view bytes) {
@@ -74,8 +63,7 @@ std::expected<void, BakeError> write_placement_line(ByteSink& sink, const Placem
   for (std::size_t i = 0; i < floats.size(); ++i) lengths[i] = six_decimal_into(texts[i], floats[i]);
   const auto text = [&](std::size_t i) { return std::string_view{texts[i].data(), lengths[i]}; };
 
-  char id[8];
-  detail::write_hex8(id, p.obj_id);
+  const std::string id = checkrun::hex_text(p.obj_id, checkrun::HexCase::Upper, 8);
   std::array<char, 3 * 10> decimals;  // three 32-bit numbers, at most ten digits each
   const auto decimal = [&](std::size_t slot, std::uint32_t value) {
     char* first = decimals.data() + slot * 10;
@@ -88,7 +76,7 @@ std::expected<void, BakeError> write_placement_line(ByteSink& sink, const Placem
 
   // The pieces in line order; each goes to the sink as it comes, and the first failure stops.
   const std::array<std::string_view, 25> pieces = {
-      "{\"obj_id\":\"0x", std::string_view{id, sizeof id},
+      "{\"obj_id\":\"0x", id,
       "\",\"x\":",        text(0),
       ",\"y\":",          text(1),
       ",\"z\":",          text(2),

@@ -1,0 +1,19 @@
+// Source positions: the caller's line and column, the path relative to the source tree.
+#include "runner/base/source_pos.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+// The path comes from the build's source root, never the absolute path the compiler was given.
+TEST(Here, PathRelativeToTheSourceTree) {
+  constexpr checkrun::SourcePos pos = checkrun::here();
+  EXPECT_EQ(pos.line, static_cast<std::uint32_t>(__LINE__ - 1));
+  EXPECT_EQ(pos.path, "tests/base/source_pos_test.cpp");
+  EXPECT_GT(pos.col, 0u);
+  EXPECT_EQ(checkrun::source_relative("/elsewhere/x.cpp"), "/elsewhere/x.cpp");
+}
+
+}  // namespace
