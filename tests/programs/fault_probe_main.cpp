@@ -24,7 +24,7 @@ namespace {
 
 using checkrun::SourcePos;
 
-constexpr std::string_view SOURCE = "tests/e2e/fault_probe_main.cpp";
+constexpr std::string_view SOURCE = "tests/programs/fault_probe_main.cpp";
 
 // The sizes the fault tests expect; they compute the same lines.
 constexpr std::size_t BIG_LINES = 1024 * 1024;  // of 100 bytes each: 100 MiB

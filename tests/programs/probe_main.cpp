@@ -27,7 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using checkrun::SourcePos;
 
-constexpr std::string_view SOURCE = "tests/e2e/probe_main.cpp";
+constexpr std::string_view SOURCE = "tests/programs/probe_main.cpp";
 constexpr auto LONG_RUNNING_PERIOD = 300ms;
 
 SourcePos here(std::source_location loc = std::source_location::current()) {
