@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/normal}"
 bake="$build/src/bin/scenery-bake/scenery-bake"
-probe="$build/tests/e2e/e2e_fault_probe"
+probe="$build/tests/programs/e2e_fault_probe"
 if [ ! -x "$bake" ] || [ ! -x "$probe" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j"$(nproc)" --target scenery-bake e2e_fault_probe

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.hpp"
+
 namespace scenery {
 namespace {
 
@@ -138,22 +140,14 @@ TEST(ParseLandblockSpec, RectangleOfOneRowOrColumn) {
 /// A directory of its own for each list-file test, removed afterwards.
 class ListFile : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bake-list-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   /// Writes `bytes` to a file of the directory and returns its path.
   std::string write(std::string_view name, std::string_view bytes) {
-    const std::filesystem::path path = dir_ / name;
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path.string();
+    testsupport::write_file(dir_ / name, bytes);
+    return (dir_ / name).string();
   }
 
-  std::filesystem::path dir_;
+  testsupport::TempDir tmp_;
+  const std::filesystem::path& dir_ = tmp_.path();
 };
 
 struct ListCase {

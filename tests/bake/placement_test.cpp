@@ -12,6 +12,8 @@
 #include <limits>
 #include <thread>
 
+#include "tests/support/temp_dir.hpp"
+
 namespace scenery {
 namespace {
 
@@ -266,8 +268,8 @@ TEST(FdByteSink, WritesEverythingThroughPipe) {
 
 // Writes to a regular file land in the file, in order.
 TEST(FdByteSink, WritesToFile) {
-  char path[] = "/tmp/bake-sink-XXXXXX";
-  const int fd = ::mkstemp(path);
+  const testsupport::TempDir tmp;
+  const int fd = ::open(tmp.file("sink").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
   FdByteSink sink(fd);
   ASSERT_TRUE(write_placement_line(sink, EXAMPLE).has_value());
@@ -275,7 +277,6 @@ TEST(FdByteSink, WritesToFile) {
   std::string back(2 * EXAMPLE_LINE.size() + 10, '\0');
   const ssize_t got = ::pread(fd, back.data(), back.size(), 0);
   ::close(fd);
-  ::unlink(path);
   ASSERT_GE(got, 0);
   back.resize(static_cast<std::size_t>(got));
   EXPECT_EQ(back, std::string{EXAMPLE_LINE} + std::string{EXAMPLE_LINE});

@@ -1,25 +1,27 @@
 // Each check driven into failure at each of its steps shows exactly its failure text.
 //
 // The real check bodies run in a child program over test doubles of the bake helpers that
-// go wrong on request (tests/support/faulty_helpers.cpp).
+// go wrong on request (tests/programs/faulty_helpers.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/support/subprocess.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/normalise.hpp"
 
 namespace {
 
 constexpr std::string_view NOTE =
     "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
 
-testsupport::ProcessResult run_with_fault(const std::string& fault, const std::string& check) {
-  testsupport::ProcessSpec spec;
-  spec.args = {std::string(SCENERY_BINARY_DIR) + "/tests/support/checks_fault_driver", fault,
-               check};
-  spec.env = {{"SCENERY_BACKTRACE", std::nullopt}, {"SCENERY_ERROR_BACKTRACE", std::nullopt}};
-  return testsupport::run_process(spec);
+testsupport::ChildResult run_with_fault(const std::string& fault, const std::string& check) {
+  testsupport::ChildSpec spec;
+  spec.path = CHECKS_FAULT_DRIVER_PATH;
+  spec.args = {spec.path, fault, check};
+  spec.env = testsupport::environment_with(
+      {{"SCENERY_BACKTRACE", std::nullopt}, {"SCENERY_ERROR_BACKTRACE", std::nullopt}});
+  return testsupport::run_child(spec);
 }
 
 struct FaultCase {
@@ -159,8 +161,8 @@ const std::vector<FaultCase>& fault_cases() {
 TEST(CheckFailures, EachStepShowsItsExactText) {
   for (const FaultCase& c : fault_cases()) {
     SCOPED_TRACE(c.fault + " in " + c.check);
-    const testsupport::ProcessResult r = run_with_fault(c.fault, "tests::" + c.check);
-    EXPECT_EQ(r.exit_code, 1);
+    const testsupport::ChildResult r = run_with_fault(c.fault, "tests::" + c.check);
+    EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(testsupport::without_thread_ids(r.out),
               "\nthread 'tests::" + c.check +
@@ -174,8 +176,8 @@ TEST(CheckFailures, EachStepShowsItsExactText) {
 TEST(CheckFailures, ToleratedDifferencesStillPass) {
   for (const std::string fault : {"none", "manifest-open-last-line"}) {
     SCOPED_TRACE(fault);
-    const testsupport::ProcessResult r = run_with_fault(fault, "--all");
-    EXPECT_EQ(r.exit_code, 0);
+    const testsupport::ChildResult r = run_with_fault(fault, "--all");
+    EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
   }

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/subprocess.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/normalise.hpp"
 
 namespace {
 
@@ -19,16 +20,18 @@ TEST(Entry, NonUtf8ArgumentFailsWith101) {
                         {{"--list", "tests::x\xFFy"}, R"("tests::x\xFFy")"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    testsupport::ProcessSpec spec;
-    spec.args = {std::string(SCENERY_BINARY_DIR) + "/src/bin/scenery-bake/scenery-bake"};
+    testsupport::ChildSpec spec;
+    spec.path = SCENERY_BAKE_PATH;
+    spec.args = {spec.path};
     spec.args.insert(spec.args.end(), c.args.begin(), c.args.end());
-    spec.env = {{"SCENERY_BACKTRACE", std::nullopt}};
-    const testsupport::ProcessResult r = testsupport::run_process(spec);
-    EXPECT_EQ(r.exit_code, 101);
+    spec.env = testsupport::environment_with({{"SCENERY_BACKTRACE", std::nullopt}});
+    const testsupport::ChildResult r = testsupport::run_child(spec);
+    EXPECT_EQ(r.exit_status, 101);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(
-        testsupport::without_positions(testsupport::without_thread_ids(r.err),
-                                       "runner/check/process_start.cpp"),
+        testsupport::normalise(r.err, {.times = false,
+                                       .thread_ids = true,
+                                       .positions_after = "runner/check/process_start.cpp"}),
         "\nthread 'main' (TID) failed at runner/check/process_start.cpp:L:C:\n"
         "took the value of a result that holds an error: " +
             c.shown +

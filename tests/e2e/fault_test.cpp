@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/child_process.hpp"
-#include "tests/e2e/fault_process.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/normalise.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace e2e {
 namespace {
+
+using namespace testsupport;
 
 #if defined(__SANITIZE_THREAD__)
 constexpr bool THREAD_SANITIZED = true;
@@ -51,9 +54,9 @@ const Program BAKE{E2E_SCENERY_BAKE_PATH, "scenery-bake"};
 const Program PROBE{E2E_PROBE_PATH, "probe"};
 const Program FAULTS{E2E_FAULT_PROBE_PATH, "faults"};
 
-FaultSpec spec_of(const Program& program, const std::vector<std::string>& args,
+ChildSpec spec_of(const Program& program, const std::vector<std::string>& args,
                   const std::vector<std::string>& env = {}) {
-  FaultSpec spec;
+  ChildSpec spec;
   spec.path = program.path;
   spec.args.push_back(program.name);
   spec.args.insert(spec.args.end(), args.begin(), args.end());
@@ -62,13 +65,13 @@ FaultSpec spec_of(const Program& program, const std::vector<std::string>& args,
   return spec;
 }
 
-FaultResult run(const Program& program, const std::vector<std::string>& args,
+ChildResult run(const Program& program, const std::vector<std::string>& args,
                 const std::vector<std::string>& env = {}) {
-  return run_fault_child(spec_of(program, args, env));
+  return run_child(spec_of(program, args, env));
 }
 
 // The exit status, and no hang, no signal and no sanitizer report on the way.
-void expect_exit(const FaultResult& r, int status) {
+void expect_exit(const ChildResult& r, int status) {
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exit_status, status);
@@ -88,7 +91,7 @@ std::string failure_text(const std::string& thread, const std::string& path,
 }
 
 // A failure report of the runner itself on the main thread, raised at one of its sources.
-void expect_main_failure(const FaultResult& r, const std::string& message) {
+void expect_main_failure(const ChildResult& r, const std::string& message) {
   expect_exit(r, 101);
   EXPECT_EQ(r.out, "");
   const std::string err = normalise(r.err);
@@ -104,34 +107,24 @@ std::vector<std::string> sorted_lines(const std::string& text) {
   return lines;
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A fresh directory, removed with everything in it; readable by every user.
 class Scratch : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/e2e_faultXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ::chmod(tmpl, 0755);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   // A spec that runs a copy of the program, placed here, as the unprivileged user: the build
   // tree may lie where that user cannot reach.
-  FaultSpec as_nobody(const Program& program, const std::vector<std::string>& args) const {
+  ChildSpec as_nobody(const Program& program, const std::vector<std::string>& args) const {
     const std::filesystem::path copy = dir_ / program.name;
     std::filesystem::copy_file(program.path, copy,
                                std::filesystem::copy_options::overwrite_existing);
-    FaultSpec spec = spec_of(program, args);
+    ChildSpec spec = spec_of(program, args);
     spec.path = copy.string();
     spec.user = NOBODY;
     return spec;
   }
-  std::filesystem::path dir_;
+  TempDir tmp_;
+  const std::filesystem::path& dir_ = tmp_.path();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -144,7 +137,7 @@ using FaultStreams = Scratch;
 // write fails, the error line goes to standard error, status 101, and nothing was handled.
 TEST_F(FaultStreams, StandardOutputThatIsClosedOrFails) {
   const std::string log = path("run.log");
-  const FaultResult reference = run(BAKE, {"--test-threads=1", "--logfile", log});
+  const ChildResult reference = run(BAKE, {"--test-threads=1", "--logfile", log});
   expect_exit(reference, 0);
   const std::string all_results = read_file(log);
   ASSERT_EQ(std::count(all_results.begin(), all_results.end(), '\n'), 16) << all_results;
@@ -164,9 +157,9 @@ TEST_F(FaultStreams, StandardOutputThatIsClosedOrFails) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
     std::filesystem::remove(log);
-    FaultSpec spec = spec_of(BAKE, {"--test-threads=1", "--logfile", log});
+    ChildSpec spec = spec_of(BAKE, {"--test-threads=1", "--logfile", log});
     spec.out = c.out;
-    const FaultResult r = run_fault_child(spec);
+    const ChildResult r = run_child(spec);
     expect_exit(r, c.status);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(read_file(log), c.log);
@@ -178,11 +171,11 @@ TEST_F(FaultStreams, StandardOutputThatIsClosedOrFails) {
 // result that was handled, the one whose report line failed included.
 TEST_F(FaultStreams, ReaderLeavesDuringTheRun) {
   const std::string log = path("run.log");
-  FaultSpec spec = spec_of(
+  ChildSpec spec = spec_of(
       PROBE, {"--test-threads=1", "--logfile", log, "passes", "prints", "slow", "starts_thread"});
   // The reader leaves while probe::slow runs, before its result line is written.
   spec.stop_reading_after = "test probe::slow ... ";
-  const FaultResult r = run_fault_child(spec);
+  const ChildResult r = run_child(spec);
   expect_exit(r, 101);
   EXPECT_EQ(r.out,
             "\nrunning 4 tests\n"
@@ -200,7 +193,7 @@ TEST_F(FaultStreams, StandardErrorOrInputThatIsClosedOrFails) {
   const std::string log = path("run.log");
   const std::vector<std::string> args = {
       "--test-threads=1", "--no-capture", "--logfile", log, "fails", "passes"};
-  const FaultResult reference = run(FAULTS, args);
+  const ChildResult reference = run(FAULTS, args);
   expect_exit(reference, 101);
   EXPECT_EQ(normalise(reference.out),
             "\nrunning 2 tests\n"
@@ -212,24 +205,24 @@ TEST_F(FaultStreams, StandardErrorOrInputThatIsClosedOrFails) {
                 result_line("FAILED", 1, 1, 5));
   EXPECT_EQ(
       normalise(reference.err),
-      LOG_WARNING + failure_text("fault::fails", "tests/e2e/fault_probe_main.cpp", FAILS_MESSAGE));
+      LOG_WARNING + failure_text("fault::fails", "tests/programs/fault_probe_main.cpp", FAILS_MESSAGE));
   const std::string results = read_file(log);
   EXPECT_EQ(results, "failed fault::fails\nok fault::passes\n");
 
   for (const Stream err : {Stream::Closed, Stream::DevFull, Stream::BrokenPipe}) {
     SCOPED_TRACE(static_cast<int>(err));
     std::filesystem::remove(log);
-    FaultSpec spec = spec_of(FAULTS, args);
+    ChildSpec spec = spec_of(FAULTS, args);
     spec.err = err;
-    const FaultResult r = run_fault_child(spec);
+    const ChildResult r = run_child(spec);
     expect_exit(r, 101);
     EXPECT_EQ(normalise(r.out), normalise(reference.out));
     EXPECT_EQ(read_file(log), results);
   }
 
-  FaultSpec no_input = spec_of(FAULTS, args);
+  ChildSpec no_input = spec_of(FAULTS, args);
   no_input.in = Stream::Closed;
-  const FaultResult r = run_fault_child(no_input);
+  const ChildResult r = run_child(no_input);
   expect_exit(r, 101);
   EXPECT_EQ(normalise(r.out), normalise(reference.out));
   EXPECT_EQ(normalise(r.err), normalise(reference.err));
@@ -237,17 +230,17 @@ TEST_F(FaultStreams, StandardErrorOrInputThatIsClosedOrFails) {
   // All three closed: each is reopened on the null device in its own place, so the log file is
   // not mistaken for one of them and gets exactly the results.
   std::filesystem::remove(log);
-  FaultSpec none = spec_of(FAULTS, args);
+  ChildSpec none = spec_of(FAULTS, args);
   none.in = none.out = none.err = Stream::Closed;
-  expect_exit(run_fault_child(none), 101);
+  expect_exit(run_child(none), 101);
   EXPECT_EQ(read_file(log), results);
 }
 
 // An option error with standard error closed: still status 101 and nothing on standard output.
 TEST(FaultStreamsOptions, OptionErrorWithStandardErrorClosed) {
-  FaultSpec spec = spec_of(BAKE, {"--bogus"});
+  ChildSpec spec = spec_of(BAKE, {"--bogus"});
   spec.err = Stream::Closed;
-  const FaultResult r = run_fault_child(spec);
+  const ChildResult r = run_child(spec);
   expect_exit(r, 101);
   EXPECT_EQ(r.out, "");
 }
@@ -260,18 +253,18 @@ using FaultLogFile = Scratch;
 // A log path that cannot be created stops the run before anything is reported; a log on a full
 // device stops it at the first log line, after the report pieces already written.
 TEST_F(FaultLogFile, UnusableLogFiles) {
-  const FaultResult directory = run(FAULTS, {"--logfile", dir_.string(), "passes"});
+  const ChildResult directory = run(FAULTS, {"--logfile", dir_.string(), "passes"});
   expect_exit(directory, 101);
   EXPECT_EQ(directory.out, "");
   EXPECT_EQ(directory.err, LOG_WARNING + IO_ERROR + "Is a directory (os error 21)\n");
 
-  const FaultResult full =
+  const ChildResult full =
       run(FAULTS, {"--logfile=/dev/full", "--test-threads=1", "fails", "passes"});
   expect_exit(full, 101);
   EXPECT_EQ(full.out, "\nrunning 2 tests\ntest fault::fails ... ");
   EXPECT_EQ(full.err, LOG_WARNING + IO_ERROR + "No space left on device (os error 28)\n");
 
-  const FaultResult listed = run(FAULTS, {"--list", "--logfile", "/dev/full"});
+  const ChildResult listed = run(FAULTS, {"--list", "--logfile", "/dev/full"});
   expect_exit(listed, 101);
   EXPECT_EQ(listed.out, "fault::fails: test\n");
   EXPECT_EQ(listed.err, LOG_WARNING + IO_ERROR + "No space left on device (os error 28)\n");
@@ -280,8 +273,8 @@ TEST_F(FaultLogFile, UnusableLogFiles) {
 // A log path in a directory the user may not write to.
 TEST_F(FaultLogFile, PermissionDenied) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
-  const FaultResult r =
-      run_fault_child(as_nobody(FAULTS, {"--logfile", path("run.log"), "passes"}));
+  const ChildResult r =
+      run_child(as_nobody(FAULTS, {"--logfile", path("run.log"), "passes"}));
   expect_exit(r, 101);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, LOG_WARNING + IO_ERROR + "Permission denied (os error 13)\n");
@@ -291,7 +284,7 @@ TEST_F(FaultLogFile, PermissionDenied) {
 // Threads refused for real
 
 // Lets the user of the run have one process (this one) and no thread.
-void limit_processes(FaultSpec& spec) {
+void limit_processes(ChildSpec& spec) {
   spec.max_processes = 1;
   // At exit LeakSanitizer stops the process's threads from a tracer thread of its own; the limit
   // refuses that thread as well, and the sanitizer then dies with a fatal error of its own
@@ -313,9 +306,9 @@ using FaultThreads = Scratch;
 
 TEST_F(FaultThreads, ProcessLimitRunsChecksOnTheMainThread) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
-  FaultSpec spec = as_nobody(FAULTS, {"--test-threads=2", "fails", "passes"});
+  ChildSpec spec = as_nobody(FAULTS, {"--test-threads=2", "fails", "passes"});
   limit_processes(spec);
-  const FaultResult r = run_fault_child(spec);
+  const ChildResult r = run_child(spec);
   expect_exit(r, 101);
   EXPECT_EQ(normalise(r.out),
             "\nrunning 2 tests\n"
@@ -323,17 +316,17 @@ TEST_F(FaultThreads, ProcessLimitRunsChecksOnTheMainThread) {
             "test fault::passes ... ok\n"
             "\nfailures:\n\n"
             "---- fault::fails stdout ----\n" +
-                failure_text("main", "tests/e2e/fault_probe_main.cpp", FAILS_MESSAGE) +
+                failure_text("main", "tests/programs/fault_probe_main.cpp", FAILS_MESSAGE) +
                 "\n"
                 "\nfailures:\n"
                 "    fault::fails\n" +
                 result_line("FAILED", 1, 1, 5));
   EXPECT_EQ(r.err, "");
 
-  const FaultResult reference = run(BAKE, {"--test-threads=1"});
-  FaultSpec bake = as_nobody(BAKE, {"--test-threads=1"});
+  const ChildResult reference = run(BAKE, {"--test-threads=1"});
+  ChildSpec bake = as_nobody(BAKE, {"--test-threads=1"});
   limit_processes(bake);
-  const FaultResult limited = run_fault_child(bake);
+  const ChildResult limited = run_child(bake);
   expect_exit(limited, 0);
   EXPECT_EQ(normalise(limited.out), normalise(reference.out));
   EXPECT_EQ(limited.err, "");
@@ -360,7 +353,7 @@ TEST(FaultAbort, CapturedOutputThenFailureTextThenAbort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.check);
-    const FaultResult r = run(FAULTS, {"--test-threads=1", c.check});
+    const ChildResult r = run(FAULTS, {"--test-threads=1", c.check});
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.signal, SIGABRT);
     EXPECT_EQ(r.out, "\nrunning 1 test\ntest fault::" + c.check + " ... " + c.captured);
@@ -395,7 +388,7 @@ void expect_around(const std::string& out, const std::string& head, const std::s
 }
 
 // The peak resident memory in KiB that a fault probe run with FAULT_REPORT_PEAK wrote last.
-long peak_kib(const FaultResult& r) {
+long peak_kib(const ChildResult& r) {
   const std::size_t at = r.err.rfind("peak: ");
   return at == std::string::npos ? -1 : std::stol(r.err.substr(at + 6));
 }
@@ -404,11 +397,11 @@ long peak_kib(const FaultResult& r) {
 // every byte arrives once, the run reports, and memory stays within a few times the output.
 TEST(FaultVolume, HundredMegabytesOfOutput) {
   const std::vector<std::string> peak = {"FAULT_REPORT_PEAK=1"};
-  const FaultResult shown =
+  const ChildResult shown =
       run(FAULTS, {"--test-threads=1", "--show-output", "prints_100mb"}, peak);
-  const FaultResult direct =
+  const ChildResult direct =
       run(FAULTS, {"--test-threads=1", "--no-capture", "prints_100mb"}, peak);
-  const FaultResult kept = run(FAULTS, {"--test-threads=1", "prints_100mb"}, peak);
+  const ChildResult kept = run(FAULTS, {"--test-threads=1", "prints_100mb"}, peak);
   const std::string big = big_output();
   const std::string tail = result_line("ok", 1, 0, 6);
 
@@ -442,7 +435,7 @@ TEST(FaultVolume, HundredThreadsPrinting) {
   std::sort(expected.begin(), expected.end());
   const std::string tail = result_line("ok", 1, 0, 6);
 
-  const FaultResult shown = run(FAULTS, {"--test-threads=1", "--show-output", "hundred_threads"});
+  const ChildResult shown = run(FAULTS, {"--test-threads=1", "--show-output", "hundred_threads"});
   expect_exit(shown, 0);
   const std::string head =
       "\nrunning 1 test\ntest fault::hundred_threads ... ok\n\nsuccesses:\n\n"
@@ -455,7 +448,7 @@ TEST(FaultVolume, HundredThreadsPrinting) {
   EXPECT_EQ(sorted_lines(out.substr(head.size(), out.size() - head.size() - shown_tail.size())),
             expected);
 
-  const FaultResult direct = run(FAULTS, {"--test-threads=1", "--no-capture", "hundred_threads"});
+  const ChildResult direct = run(FAULTS, {"--test-threads=1", "--no-capture", "hundred_threads"});
   expect_exit(direct, 0);
   const std::string direct_head = "\nrunning 1 test\ntest fault::hundred_threads ... ";
   const std::string direct_out = normalise(direct.out);
@@ -474,7 +467,7 @@ TEST(FaultVolume, ManyArgumentsAndThreads) {
     args.push_back("no_such_check_" + std::to_string(i));
     args.push_back("--skip=no_such_skip_" + std::to_string(i));
   }
-  const FaultResult filtered = run(BAKE, args);
+  const ChildResult filtered = run(BAKE, args);
   expect_exit(filtered, 0);
   EXPECT_EQ(normalise(filtered.out),
             "\nrunning 2 tests\n"
@@ -483,8 +476,8 @@ TEST(FaultVolume, ManyArgumentsAndThreads) {
                 result_line("ok", 2, 0, 14));
   EXPECT_EQ(filtered.err, "");
 
-  const FaultResult reference = run(BAKE, {"--test-threads=1"});
-  const FaultResult many = run(BAKE, {"--test-threads", "1000"});
+  const ChildResult reference = run(BAKE, {"--test-threads=1"});
+  const ChildResult many = run(BAKE, {"--test-threads", "1000"});
   expect_exit(many, 0);
   EXPECT_EQ(sorted_lines(normalise(many.out)), sorted_lines(normalise(reference.out)));
   EXPECT_EQ(many.err, "");
@@ -499,7 +492,7 @@ TEST(FaultVolume, ManyArgumentsAndThreads) {
 TEST(FaultStack, ExtremeStackSizes) {
   const std::vector<std::string> args = {"--show-output", "--exact", "fault::stack_size"};
   const auto stack_line = [&](const std::string& setting) {
-    const FaultResult r = run(FAULTS, args, {"SCENERY_CHECK_MIN_STACK=" + setting});
+    const ChildResult r = run(FAULTS, args, {"SCENERY_CHECK_MIN_STACK=" + setting});
     expect_exit(r, 0);
     const std::size_t at = r.out.find("stack: ");
     return at == std::string::npos ? r.out : r.out.substr(at, r.out.find('\n', at) - at);
@@ -524,11 +517,11 @@ TEST(FaultStack, ExtremeStackSizes) {
 
   // The smallest stack is enough for a failure text with a full backtrace, and for every check
   // of scenery-bake.
-  const FaultResult failing = run(FAULTS, {"--exact", "fault::fails"},
+  const ChildResult failing = run(FAULTS, {"--exact", "fault::fails"},
                                   {"SCENERY_CHECK_MIN_STACK=1", "SCENERY_BACKTRACE=full"});
   expect_exit(failing, 101);
   EXPECT_NE(failing.out.find("stack backtrace:\n"), std::string::npos) << failing.out;
-  const FaultResult bake = run(BAKE, {"-q"}, {"SCENERY_CHECK_MIN_STACK=1"});
+  const ChildResult bake = run(BAKE, {"-q"}, {"SCENERY_CHECK_MIN_STACK=1"});
   expect_exit(bake, 0);
   EXPECT_EQ(normalise(bake.out),
             "\nrunning 16 tests\n................" + result_line("ok", 16, 0, 0));
@@ -582,7 +575,7 @@ std::string with_value(std::string text, const std::string& value) {
   return text;
 }
 
-void expect_outcome(const FaultResult& r, const Outcome& expected, const std::string& value) {
+void expect_outcome(const ChildResult& r, const Outcome& expected, const std::string& value) {
   const std::string text = with_value(expected.text, value);
   switch (expected.how) {
     case Outcome::Shows:
@@ -610,12 +603,12 @@ class FaultEnvironment : public Scratch {
   void SetUp() override {
     Scratch::SetUp();
     // A terminal description that no system directory holds, compiled into the scratch one.
-    FaultSpec tic;
+    ChildSpec tic;
     tic.path = "/usr/bin/tic";
     tic.args = {"tic", "-x", "-o", dir_.string(),
-                std::string(E2E_SOURCE_DIR) + "/tests/terminal/fixtures/eight.ti"};
+                std::string(SCENERY_SOURCE_DIR) + "/tests/terminal/fixtures/eight.ti"};
     tic.env = base_environment();
-    const FaultResult compiled = run_fault_child(tic);
+    const ChildResult compiled = run_child(tic);
     ASSERT_EQ(compiled.exit_status, 0) << compiled.err;
   }
 };

@@ -14,18 +14,22 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/child_process.hpp"
-#include "tests/e2e/e2e_support.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/golden.hpp"
+#include "tests/support/normalise.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace e2e {
 namespace {
+
+using namespace testsupport;
 
 const std::string NOTE =
     "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
 const std::string GATE = "SCENERY_CHECK_UNSTABLE=1";
 
 ChildResult probe(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                  Stdout mode = Stdout::Pipe) {
+                  Stream mode = Stream::Pipe) {
   return run_program(E2E_PROBE_PATH, "probe", args, env, mode);
 }
 
@@ -37,7 +41,7 @@ std::string result_line(const std::string& verdict, int passed, int failed, int 
 }
 
 std::string failure_text(const std::string& thread, const std::string& message, bool note) {
-  return "\nthread '" + thread + "' (TID) failed at tests/e2e/probe_main.cpp:L:C:\n" + message +
+  return "\nthread '" + thread + "' (TID) failed at tests/programs/probe_main.cpp:L:C:\n" + message +
          "\n" + (note ? NOTE : "");
 }
 
@@ -150,95 +154,13 @@ TEST(ProbeOptions, BadSettingsFailOnTheMainThread) {
   EXPECT_EQ(listed.out, "probe::passes: test\n\n1 test, 0 benchmarks\n");
 }
 
-const std::string HELP_OPTIONS =
-    "Usage: probe [OPTIONS] [FILTERS...]\n"
-    "\n"
-    "Options:\n"
-    "        --include-ignored \n"
-    "                        Run ignored and not ignored tests\n"
-    "        --ignored       Run only ignored tests\n"
-    "        --force-run-in-process \n"
-    "                        Force tests to run inside the runner process when the\n"
-    "                        build aborts on failure\n"
-    "        --exclude-expected-failures \n"
-    "                        Exclude tests that are declared to expect a failure\n"
-    "        --test          Run tests and not benchmarks\n"
-    "        --bench         Run benchmarks instead of tests\n"
-    "        --list          List all tests and benchmarks\n"
-    "        --fail-fast     Don't start new tests after the first failure\n"
-    "    -h, --help          Display this message\n"
-    "        --logfile PATH  Write logs to the specified file (deprecated)\n"
-    "        --no-capture    don't capture stdout/stderr of each task, allow\n"
-    "                        printing directly\n"
-    "        --test-threads n_threads\n"
-    "                        Number of threads used for running tests in parallel\n"
-    "        --skip FILTER   Skip tests whose names contain FILTER (this flag can\n"
-    "                        be used multiple times)\n"
-    "    -q, --quiet         Display one character per test instead of one line.\n"
-    "                        Alias to --format=terse\n"
-    "        --exact         Exactly match filters rather than by substring\n"
-    "        --color auto|always|never\n"
-    "                        Configure coloring of output:\n"
-    "                        auto = colorize if stdout is a tty and tests are run\n"
-    "                        on serially (default);\n"
-    "                        always = always colorize output;\n"
-    "                        never = never colorize output;\n"
-    "        --format pretty|terse|json|junit\n"
-    "                        Configure formatting of output:\n"
-    "                        pretty = Print verbose output;\n"
-    "                        terse = Display one character per test;\n"
-    "                        json = Output a json document;\n"
-    "                        junit = Output a JUnit document\n"
-    "        --show-output   Show captured stdout of successful tests\n"
-    "    -Z unstable-options Enable flags that are only accepted on the development\n"
-    "                        channel:\n"
-    "                        unstable-options = Allow use of experimental features\n"
-    "        --report-time   Show execution time of each test.\n"
-    "                        Warn and critical thresholds for the coloured times\n"
-    "                        are read from SCENERY_CHECK_TIME_UNIT,\n"
-    "                        SCENERY_CHECK_TIME_INTEGRATION and\n"
-    "                        SCENERY_CHECK_TIME_DOC.\n"
-    "                        Each holds two numbers of milliseconds separated by a\n"
-    "                        comma, warn time first: 500,2000 means 0.5 seconds\n"
-    "                        warn and 2 seconds critical.\n"
-    "                        Not available for --format=terse\n"
-    "        --ensure-time   Treat excess of the test execution time limit as\n"
-    "                        error.\n"
-    "                        Limits are read from SCENERY_CHECK_TIME_UNIT,\n"
-    "                        SCENERY_CHECK_TIME_INTEGRATION and\n"
-    "                        SCENERY_CHECK_TIME_DOC, each as two numbers of\n"
-    "                        milliseconds separated by a comma, warn time first.\n"
-    "                        The critical time is the limit that a test must not\n"
-    "                        exceed.\n"
-    "        --shuffle       Run tests in random order\n"
-    "        --shuffle-seed SEED\n"
-    "                        Run tests in random order; seed the random number\n"
-    "                        generator with SEED\n"
-    "\n"
-    "\n"
-    "The FILTER string is tested against the name of all tests, and only those\n"
-    "tests whose names contain the filter are run. Multiple filter strings may\n"
-    "be passed, which will run all tests matching any of the filters.\n"
-    "\n"
-    "By default, all tests are run in parallel. This can be altered with the\n"
-    "--test-threads flag when running tests (set it to 1).\n"
-    "\n"
-    "By default, the tests are run in alphabetical order. Use --shuffle to run\n"
-    "the tests in random order. Pass the generated \"shuffle seed\" to\n"
-    "--shuffle-seed to run the tests in the same order again. Note that\n"
-    "--shuffle and --shuffle-seed do not affect whether the tests are run in\n"
-    "parallel.\n"
-    "\n"
-    "All tests have their standard output and standard error captured by default.\n"
-    "This can be overridden with the --no-capture flag to a value other than \"0\".\n"
-    "Logging is not captured by default.\n"
-    "\n"
-    "Test Attributes:\n"
-    "\n";
-
-// The help text on standard output, status 0, whatever valid options come with it. The
-// closing entries on registering checks are ours to word: four of them, indented.
+// The help text on standard output, status 0, whatever valid options come with it: the golden
+// text with the program's own name in the usage line.
 TEST(ProbeOptions, HelpText) {
+  std::string want = golden("help.txt");
+  const std::string usage = "Usage: scenery-bake ";
+  ASSERT_TRUE(want.starts_with(usage));
+  want.replace(0, usage.size(), "Usage: probe ");
   for (const auto& args : {std::vector<std::string>{"--help"},
                            {"-h", "--exact", "--logfile", "x"},
                            {"--h"},
@@ -247,16 +169,7 @@ TEST(ProbeOptions, HelpText) {
     const ChildResult r = probe(args);
     expect_exit(r, 0);
     EXPECT_EQ(r.err, "");
-    ASSERT_TRUE(r.out.starts_with(HELP_OPTIONS)) << r.out;
-    const std::string attributes = r.out.substr(HELP_OPTIONS.size());
-    EXPECT_TRUE(attributes.ends_with("\n"));
-    std::istringstream lines(attributes);
-    int entries = 0;
-    for (std::string line; std::getline(lines, line);) {
-      EXPECT_TRUE(line.starts_with("    ")) << line;
-      if (!line.starts_with("     ")) ++entries;
-    }
-    EXPECT_EQ(entries, 4);
+    EXPECT_EQ(r.out, want);
   }
 }
 
@@ -555,17 +468,9 @@ TEST(ProbeRun, RefusedThreads) {
 
 class ProbeFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/e2e_probeXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  static std::string read(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::filesystem::path dir_;
+  static std::string read(const std::filesystem::path& p) { return read_file(p); }
+  TempDir tmp_;
+  const std::filesystem::path& dir_ = tmp_.path();
 };
 
 // The log file: a line per result, with times when they are reported; the deprecation warning
@@ -625,7 +530,7 @@ TEST_F(ProbeFiles, ListInEachFormat) {
             "{ \"type\": \"suite\", \"event\": \"discovery\" }\n"
             "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"probe::fails\", "
             "\"ignore\": false, "
-            "\"ignore_message\": \"\", \"source_path\": \"tests/e2e/probe_main.cpp\", "
+            "\"ignore_message\": \"\", \"source_path\": \"tests/programs/probe_main.cpp\", "
             "\"start_line\": 41, "
             "\"start_col\": 6, \"end_line\": 41, \"end_col\": 11 }\n"
             "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 1, \"benchmarks\": 0, "
@@ -638,7 +543,7 @@ TEST_F(ProbeFiles, ListInEachFormat) {
 
 // Closed at start: reopened on the null device, so the run succeeds.
 TEST(ProbeStdout, ClosedAtStartStillRuns) {
-  const ChildResult r = probe({"passes", "prints"}, {}, Stdout::Closed);
+  const ChildResult r = probe({"passes", "prints"}, {}, Stream::Closed);
   expect_exit(r, 0);
   EXPECT_EQ(r.err, "");
 }
@@ -648,8 +553,8 @@ TEST(ProbeStdout, ClosedAtStartStillRuns) {
 TEST(ProbeStdout, FailingWritesEndTheRunWithTheErrorLine) {
   for (const bool list : {false, true}) {
     for (const auto& [mode, description] :
-         {std::pair{Stdout::DevFull, std::string("No space left on device (os error 28)")},
-          std::pair{Stdout::BrokenPipe, std::string("Broken pipe (os error 32)")}}) {
+         {std::pair{Stream::DevFull, std::string("No space left on device (os error 28)")},
+          std::pair{Stream::BrokenPipe, std::string("Broken pipe (os error 32)")}}) {
       SCOPED_TRACE(description + (list ? " list" : " run"));
       std::vector<std::string> args = {"passes", "fails"};
       if (list) args.push_back("--list");

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/child_process.hpp"
-#include "tests/e2e/e2e_support.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/normalise.hpp"
 
 namespace e2e {
 namespace {
+
+using namespace testsupport;
 
 const std::vector<std::string> NAMES = {
     "tests::bake_mode_parse_round_trip",
@@ -36,7 +38,7 @@ const std::string RESULT =
     "X.XXs\n\n";
 
 ChildResult bake(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                 Stdout mode = Stdout::Pipe) {
+                 Stream mode = Stream::Pipe) {
   return run_program(E2E_SCENERY_BAKE_PATH, "scenery-bake", args, env, mode);
 }
 
@@ -95,12 +97,12 @@ TEST(SceneryBake, List) {
 // Standard output closed at start still runs (status 0); a full device or a pipe without a
 // reader gives the error line and status 101, never death by signal.
 TEST(SceneryBake, StandardOutputThatFails) {
-  expect_exit(bake({}, {}, Stdout::Closed), 0);
-  const ChildResult full = bake({}, {}, Stdout::DevFull);
+  expect_exit(bake({}, {}, Stream::Closed), 0);
+  const ChildResult full = bake({}, {}, Stream::DevFull);
   expect_exit(full, 101);
   EXPECT_EQ(full.err,
             "error: io error when listing tests: No space left on device (os error 28)\n");
-  const ChildResult broken = bake({"--list"}, {}, Stdout::BrokenPipe);
+  const ChildResult broken = bake({"--list"}, {}, Stream::BrokenPipe);
   expect_exit(broken, 101);
   EXPECT_EQ(broken.err, "error: io error when listing tests: Broken pipe (os error 32)\n");
 }

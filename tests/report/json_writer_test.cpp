@@ -42,21 +42,21 @@ TEST(JsonWriter, PassingRunOfTheRegistry) {
   EXPECT_EQ(got, expected);
   EXPECT_TRUE(got.starts_with(
       "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 16 }\n"
-      "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"tests::bake_mode_parse_round_trip\" }\n"
-      "{ \"type\": \"test\", \"name\": \"tests::bake_mode_parse_round_trip\", \"event\": \"ok\" }\n"));
+      "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"demo::alpha_read_round_trip\" }\n"
+      "{ \"type\": \"test\", \"name\": \"demo::alpha_read_round_trip\", \"event\": \"ok\" }\n"));
 }
 
 TEST(JsonWriter, FailedCheckCarriesItsOutput) {
   const std::string got =
-      run_json({{named("tests::parse_hex_u32_rejects_decimal"), failed(), std::nullopt,
+      run_json({{named("demo::echo_read_word32_rejects_decimal"), failed(), std::nullopt,
                  std::string(FAILURE_TEXT)}},
                RunSetup{}.lasting(ns(2'000'000'000)));
   EXPECT_EQ(got,
             "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n" +
-                started("tests::parse_hex_u32_rejects_decimal") +
-                "{ \"type\": \"test\", \"name\": \"tests::parse_hex_u32_rejects_decimal\", "
-                "\"event\": \"failed\", \"stdout\": \"\\nthread 'tests::parse_hex_u32_rejects_decimal' "
-                "(4711) failed at apps/dorvane-tools/src/bin/scenery-bake:838:5:\\nassertion failed: "
+                started("demo::echo_read_word32_rejects_decimal") +
+                "{ \"type\": \"test\", \"name\": \"demo::echo_read_word32_rejects_decimal\", "
+                "\"event\": \"failed\", \"stdout\": \"\\nthread 'demo::echo_read_word32_rejects_decimal' "
+                "(4711) failed at demo/src/checks.cpp:838:5:\\nassertion failed: "
                 "!parse_hex_u32(\\\"123\\\")\\n\" }\n"
                 "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 0, \"failed\": 1, "
                 "\"ignored\": 0, \"measured\": 0, \"filtered_out\": 0, \"exec_time\": 2 }\n");
@@ -140,7 +140,7 @@ TEST(JsonWriter, ListsTheRegistry) {
   for (const CheckDescriptor& d : registry()) {
     expected += "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"" + d.name +
                 "\", \"ignore\": false, \"ignore_message\": \"\", \"source_path\": "
-                "\"apps/dorvane-tools/src/bin/scenery-bake\", \"start_line\": " +
+                "\"demo/src/checks.cpp\", \"start_line\": " +
                 std::to_string(d.start_line) + ", \"start_col\": 8, \"end_line\": " +
                 std::to_string(d.start_line) + ", \"end_col\": " + std::to_string(d.end_col) + " }\n";
   }
@@ -150,9 +150,9 @@ TEST(JsonWriter, ListsTheRegistry) {
   EXPECT_EQ(sink.bytes(), expected);
   EXPECT_NE(sink.bytes().find(
                 "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": "
-                "\"tests::write_placement_line_format_is_jsonl_one_line\", \"ignore\": false, "
-                "\"ignore_message\": \"\", \"source_path\": \"apps/dorvane-tools/src/bin/scenery-bake\", "
-                "\"start_line\": 1000, \"start_col\": 8, \"end_line\": 1000, \"end_col\": 53 }\n"),
+                "\"demo::foxtrot_line_is_one_line\", \"ignore\": false, "
+                "\"ignore_message\": \"\", \"source_path\": \"demo/src/checks.cpp\", "
+                "\"start_line\": 171, \"start_col\": 8, \"end_line\": 171, \"end_col\": 32 }\n"),
             std::string::npos);
 
   MemorySink none;

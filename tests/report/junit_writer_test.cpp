@@ -39,20 +39,20 @@ std::string suite_start(int failures, int tests, int skipped) {
 TEST(JunitWriter, PassThenFailDocument) {
   bool success = true;
   const std::string doc = run_junit(
-      {{named("tests::parse_hex_u32_rejects_decimal"), passed(), std::nullopt, ""},
-       {named("tests::parse_landblock_spec_single"), failed(), std::nullopt,
-        "\nthread 'tests::parse_landblock_spec_single' (4711) failed at "
-        "apps/dorvane-tools/src/bin/scenery-bake:844:9:\nassertion failed: keys.len() == 1\n"}},
+      {{named("demo::echo_read_word32_rejects_decimal"), passed(), std::nullopt, ""},
+       {named("demo::echo_read_zone_single"), failed(), std::nullopt,
+        "\nthread 'demo::echo_read_zone_single' (4711) failed at "
+        "demo/src/checks.cpp:844:9:\nassertion failed: keys.len() == 1\n"}},
       {}, &success);
   EXPECT_FALSE(success);
   EXPECT_EQ(doc,
             std::string(DECLARATION) + suite_start(1, 2, 0) +
-                "<testcase classname=\"unknown\" name=\"tests::parse_hex_u32_rejects_decimal\" "
+                "<testcase classname=\"unknown\" name=\"demo::echo_read_word32_rejects_decimal\" "
                 "time=\"0\"/>"
-                "<testcase classname=\"unknown\" name=\"tests::parse_landblock_spec_single\" "
+                "<testcase classname=\"unknown\" name=\"demo::echo_read_zone_single\" "
                 "time=\"0\"><failure type=\"assert\"/><system-out><![CDATA[]]>&#xA;<![CDATA[thread "
-                "'tests::parse_landblock_spec_single' (4711) failed at "
-                "apps/dorvane-tools/src/bin/scenery-bake:844:9:]]>&#xA;<![CDATA[assertion failed: "
+                "'demo::echo_read_zone_single' (4711) failed at "
+                "demo/src/checks.cpp:844:9:]]>&#xA;<![CDATA[assertion failed: "
                 "keys.len() == 1]]>&#xA;<![CDATA[]]></system-out></testcase>" +
                 std::string(CLOSING));
 }
@@ -132,8 +132,8 @@ struct NameCase {
 };
 
 const NameCase NAME_CASES[] = {
-    {CheckKind::Unknown, "tests::parse_hex_u32_rejects_decimal", "unknown",
-     "tests::parse_hex_u32_rejects_decimal"},
+    {CheckKind::Unknown, "demo::echo_read_word32_rejects_decimal", "unknown",
+     "demo::echo_read_word32_rejects_decimal"},
     {CheckKind::Unit, "a::b::c", "a::b", "c"},
     {CheckKind::Unit, "tests::x", "tests", "x"},
     {CheckKind::Unit, "lonely", "root", "lonely"},

@@ -23,22 +23,22 @@ std::string run_pretty(const std::vector<Step>& steps, const RunSetup& setup = {
 }
 
 const std::string ALL_OK_LINES =
-    "test tests::bake_mode_parse_round_trip ... ok\n"
-    "test tests::distribution_summary_basic ... ok\n"
-    "test tests::distribution_summary_empty_is_none ... ok\n"
-    "test tests::distribution_summary_single_value ... ok\n"
-    "test tests::format_f32_six_sig_normalises_negative_zero ... ok\n"
-    "test tests::format_manifest_contains_all_fields ... ok\n"
-    "test tests::format_manifest_strict_mode_label ... ok\n"
-    "test tests::modder_allocated_filter_passes_retail_content ... ok\n"
-    "test tests::modder_allocated_filter_passes_retail_system_records ... ok\n"
-    "test tests::modder_allocated_filter_rejects_modder_range ... ok\n"
-    "test tests::parse_hex_u32_accepts_prefixed_and_bare ... ok\n"
-    "test tests::parse_hex_u32_rejects_decimal ... ok\n"
-    "test tests::parse_landblock_spec_range_rejects_inverted ... ok\n"
-    "test tests::parse_landblock_spec_single ... ok\n"
-    "test tests::parse_landblock_spec_tessmoor_13x13 ... ok\n"
-    "test tests::write_placement_line_format_is_jsonl_one_line ... ok\n";
+    "test demo::alpha_read_round_trip ... ok\n"
+    "test demo::bravo_tally_basic ... ok\n"
+    "test demo::bravo_tally_empty_is_none ... ok\n"
+    "test demo::bravo_tally_single_value ... ok\n"
+    "test demo::charlie_digits_negative_zero ... ok\n"
+    "test demo::charlie_text_has_all_fields ... ok\n"
+    "test demo::charlie_text_strict_label ... ok\n"
+    "test demo::delta_range_passes_plain_content ... ok\n"
+    "test demo::delta_range_passes_plain_system_records ... ok\n"
+    "test demo::delta_range_rejects_reserved_range ... ok\n"
+    "test demo::echo_read_word32_accepts_prefixed_and_bare ... ok\n"
+    "test demo::echo_read_word32_rejects_decimal ... ok\n"
+    "test demo::echo_read_zone_range_rejects_inverted ... ok\n"
+    "test demo::echo_read_zone_single ... ok\n"
+    "test demo::echo_read_zone_square_13x13 ... ok\n"
+    "test demo::foxtrot_line_is_one_line ... ok\n";
 
 TEST(PrettyWriter, PassingRunOfTheRegistry) {
   EXPECT_EQ(run_pretty(all_checks(passed()), RunSetup{}.lasting(ns(3'412'000))),
@@ -64,11 +64,11 @@ TEST(PrettyWriter, FailingCheckShowsItsCapturedOutput) {
   EXPECT_EQ(run_pretty(steps, RunSetup{}.lasting(ns(12'000'000))),
             "\nrunning 16 tests\n" + lines +
                 "\nfailures:\n"
-                "\n---- tests::parse_hex_u32_rejects_decimal stdout ----\n" +
+                "\n---- demo::echo_read_word32_rejects_decimal stdout ----\n" +
                 std::string(FAILURE_TEXT) +
                 "\n"
                 "\nfailures:\n"
-                "    tests::parse_hex_u32_rejects_decimal\n"
+                "    demo::echo_read_word32_rejects_decimal\n"
                 "\ntest result: FAILED. 15 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
                 "finished in 0.01s\n\n");
 }
@@ -94,12 +94,12 @@ TEST(PrettyWriter, FailureSectionsSortNamesAndDecodeBytes) {
             "    tests::b\n"
             "\ntest result: FAILED. 0 passed; 3 failed; 0 ignored; 0 measured; 0 filtered out; "
             "finished in 0.00s\n\n");
-  EXPECT_EQ(run_pretty({{named("tests::parse_hex_u32_rejects_decimal"), failed(), {}, ""}}),
+  EXPECT_EQ(run_pretty({{named("demo::echo_read_word32_rejects_decimal"), failed(), {}, ""}}),
             "\nrunning 1 test\n"
-            "test tests::parse_hex_u32_rejects_decimal ... FAILED\n"
+            "test demo::echo_read_word32_rejects_decimal ... FAILED\n"
             "\nfailures:\n"
             "\nfailures:\n"
-            "    tests::parse_hex_u32_rejects_decimal\n"
+            "    demo::echo_read_word32_rejects_decimal\n"
             "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
             "finished in 0.00s\n\n");
 }
@@ -248,11 +248,11 @@ TEST(PrettyWriter, CheckTimesColouredByKindLimits) {
 
 // Times show only when the writer has time options and the check has a time.
 TEST(PrettyWriter, TimesNeedTimeOptions) {
-  const Step step{named("tests::bake_mode_parse_round_trip"), passed(), CheckTime{ns(1'000'000)}, ""};
+  const Step step{named("demo::alpha_read_round_trip"), passed(), CheckTime{ns(1'000'000)}, ""};
   MemorySink with_options;
   PrettyWriter timed(with_options, false, false, TimeOptions{});
   ASSERT_TRUE(play_run(timed, {step}).result.has_value());
-  EXPECT_NE(with_options.bytes().find("test tests::bake_mode_parse_round_trip ... ok <0.001s>\n"),
+  EXPECT_NE(with_options.bytes().find("test demo::alpha_read_round_trip ... ok <0.001s>\n"),
             std::string::npos);
 
   MemorySink without_options;
@@ -291,7 +291,7 @@ TEST(PrettyWriter, ListsChecksWithCounts) {
   std::string expected;
   for (const CheckDescriptor& d : registry()) expected += d.name + ": test\n";
   EXPECT_EQ(sink.bytes(), expected + "\n16 tests, 0 benchmarks\n");
-  EXPECT_TRUE(sink.bytes().starts_with("tests::bake_mode_parse_round_trip: test\n"));
+  EXPECT_TRUE(sink.bytes().starts_with("demo::alpha_read_round_trip: test\n"));
 
   MemorySink none;
   PrettyWriter empty(none, false, false, std::nullopt);

@@ -1,4 +1,4 @@
-// Test helpers for the report writers: the sixteen registered names, sinks that record, and a
+// Test helpers for the report writers: the demo registry, sinks that record, and a
 // driver that plays a run through a writer the way the runner's main loop does.
 #ifndef TESTS_REPORT_REPORT_FIXTURE_HPP
 #define TESTS_REPORT_REPORT_FIXTURE_HPP
@@ -14,43 +14,22 @@
 #include "runner/report/run_tally.hpp"
 #include "runner/base/output_sink.hpp"
 #include "runner/report/report_writer.hpp"
+#include "tests/base/event_sink.hpp"
+#include "tests/support/demo_registry.hpp"
 
 namespace checkrun::testing {
 
-/// The registry's sixteen checks, in registry order, with their source spans.
+/// The demo registry's sixteen checks, in registry order, with their source spans.
 inline std::vector<CheckDescriptor> registry() {
-  struct Row {
-    const char* name;
-    std::size_t line;
-    std::size_t end_col;
-  };
-  static constexpr Row ROWS[] = {
-      {"tests::bake_mode_parse_round_trip", 913, 34},
-      {"tests::distribution_summary_basic", 988, 34},
-      {"tests::distribution_summary_empty_is_none", 978, 42},
-      {"tests::distribution_summary_single_value", 983, 41},
-      {"tests::format_f32_six_sig_normalises_negative_zero", 869, 51},
-      {"tests::format_manifest_contains_all_fields", 876, 43},
-      {"tests::format_manifest_strict_mode_label", 899, 41},
-      {"tests::modder_allocated_filter_passes_retail_content", 961, 53},
-      {"tests::modder_allocated_filter_passes_retail_system_records", 943, 60},
-      {"tests::modder_allocated_filter_rejects_modder_range", 929, 52},
-      {"tests::parse_hex_u32_accepts_prefixed_and_bare", 829, 47},
-      {"tests::parse_hex_u32_rejects_decimal", 836, 37},
-      {"tests::parse_landblock_spec_range_rejects_inverted", 863, 51},
-      {"tests::parse_landblock_spec_single", 842, 35},
-      {"tests::parse_landblock_spec_tessmoor_13x13", 848, 43},
-      {"tests::write_placement_line_format_is_jsonl_one_line", 1000, 53},
-  };
   std::vector<CheckDescriptor> checks;
-  for (const Row& row : ROWS) {
+  for (const testsupport::DemoCheck& check : testsupport::DEMO_CHECKS) {
     CheckDescriptor d;
-    d.name = row.name;
-    d.source_path = "apps/dorvane-tools/src/bin/scenery-bake";
-    d.start_line = row.line;
+    d.name = check.name;
+    d.source_path = testsupport::DEMO_SOURCE_PATH;
+    d.start_line = check.line;
     d.start_col = 8;
-    d.end_line = row.line;
-    d.end_col = row.end_col;
+    d.end_line = check.line;
+    d.end_col = 8 + check.name.size() - std::string_view("demo::").size();
     checks.push_back(d);
   }
   return checks;
@@ -90,28 +69,6 @@ class ColorRecordingSink : public MemorySink {
 
  private:
   bool has_colors_;
-};
-
-/// Records every call as an event: "write:TEXT", "flush", "fg:N", "reset".
-class EventSink : public OutputSink {
- public:
-  IoResult write(std::string_view bytes) override {
-    events.push_back("write:" + std::string(bytes));
-    return {};
-  }
-  IoResult flush() override {
-    events.push_back("flush");
-    return {};
-  }
-  std::expected<bool, IoError> set_foreground(Color color) override {
-    events.push_back("fg:" + std::to_string(static_cast<std::uint32_t>(color)));
-    return true;
-  }
-  std::expected<bool, IoError> reset() override {
-    events.push_back("reset");
-    return true;
-  }
-  std::vector<std::string> events;
 };
 
 /// Accepts `budget` writes, then fails every write with EPIPE.
@@ -237,8 +194,8 @@ inline IoResult play_listing(ReportWriter& writer, const std::vector<CheckDescri
 
 /// The failure text a tripped assertion leaves in the captured output (shape only).
 inline constexpr std::string_view FAILURE_TEXT =
-    "\nthread 'tests::parse_hex_u32_rejects_decimal' (4711) failed at "
-    "apps/dorvane-tools/src/bin/scenery-bake:838:5:\n"
+    "\nthread 'demo::echo_read_word32_rejects_decimal' (4711) failed at "
+    "demo/src/checks.cpp:838:5:\n"
     "assertion failed: !parse_hex_u32(\"123\")\n";
 
 }  // namespace checkrun::testing

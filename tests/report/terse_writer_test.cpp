@@ -48,14 +48,14 @@ TEST(TerseWriter, TwelfthCheckFailing) {
   EXPECT_EQ(run_terse(steps, RunSetup{}.lasting(ns(12'000'000))),
             "\nrunning 16 tests\n"
             "........... 11/16\n"
-            "tests::parse_hex_u32_rejects_decimal --- FAILED\n"
+            "demo::echo_read_word32_rejects_decimal --- FAILED\n"
             "....\n"
             "failures:\n"
-            "\n---- tests::parse_hex_u32_rejects_decimal stdout ----\n" +
+            "\n---- demo::echo_read_word32_rejects_decimal stdout ----\n" +
                 std::string(FAILURE_TEXT) +
                 "\n"
                 "\nfailures:\n"
-                "    tests::parse_hex_u32_rejects_decimal\n"
+                "    demo::echo_read_word32_rejects_decimal\n"
                 "\ntest result: FAILED. 15 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
                 "finished in 0.01s\n\n");
 }

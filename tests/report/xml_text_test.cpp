@@ -18,8 +18,8 @@ struct AttributeCase {
 };
 
 const AttributeCase ATTRIBUTE_CASES[] = {
-    {"tests::parse_hex_u32_rejects_decimal", "tests::parse_hex_u32_rejects_decimal",
-     "tests::parse_hex_u32_rejects_decimal"},
+    {"demo::echo_read_word32_rejects_decimal", "demo::echo_read_word32_rejects_decimal",
+     "demo::echo_read_word32_rejects_decimal"},
     {"a\"b", "a&#x22;b", "a\"b"},
     {"x & y", "x &#x26; y", "x & y"},
     {"std::vector<char>", "std::vector&#x3C;char&#x3E;", "std::vector<char>"},

@@ -1,4 +1,4 @@
-// Helpers for the terminal tests: temporary files, tic fixtures, a fake environment, commands.
+// Helpers for the terminal tests: tic fixtures, a fake environment, commands.
 #ifndef TESTS_TERMINAL_TERMINAL_TEST_SUPPORT_HPP
 #define TESTS_TERMINAL_TERMINAL_TEST_SUPPORT_HPP
 
@@ -8,28 +8,13 @@
 #include <string_view>
 
 #include "runner/base/environment.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace checkrun::terminal_test {
 
-/// A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-/// Writes `bytes` to `path`, creating the parent directories.
-void write_file(const std::filesystem::path& path, std::string_view bytes);
-
-/// The whole file, or the empty string when it cannot be read.
-std::string read_file(const std::filesystem::path& path);
+using testsupport::read_file;
+using testsupport::TempDir;
+using testsupport::write_file;
 
 /// What a shell command wrote to standard output, and its exit status.
 struct CommandResult {

@@ -1,5 +1,5 @@
-// Starting a child under faults with fork and exec, feeding it its descriptors, collecting it.
-#include "tests/e2e/fault_process.hpp"
+// Starting a child with fork and exec, feeding it its descriptors, collecting it.
+#include "tests/support/child_process.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace e2e {
+extern char** environ;
+
+namespace testsupport {
 
 namespace {
 
@@ -76,7 +78,23 @@ std::vector<std::string> base_environment() {
   return env;
 }
 
-FaultResult run_fault_child(const FaultSpec& spec) {
+std::vector<std::string> environment_with(
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& changes) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    bool changed = false;
+    for (const auto& change : changes) changed = changed || change.first == name;
+    if (!changed) env.push_back(text);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) env.push_back(name + "=" + *value);
+  }
+  return env;
+}
+
+ChildResult run_child(const ChildSpec& spec) {
   // Every descriptor the child takes over, opened before the fork.
   int in_fd = spec.in == Stream::Pipe ? open_high("/dev/null", O_RDONLY) : -1;
   Pipe out, err;
@@ -148,7 +166,7 @@ FaultResult run_fault_child(const FaultSpec& spec) {
   if (spec.out == Stream::DevFull) close_fd(out_fd);
   if (spec.err == Stream::DevFull) close_fd(err_fd);
 
-  FaultResult result;
+  ChildResult result;
   std::vector<pollfd> fds;
   if (out.read >= 0) fds.push_back({out.read, POLLIN, 0});
   if (err.read >= 0) fds.push_back({err.read, POLLIN, 0});
@@ -199,4 +217,17 @@ FaultResult run_fault_child(const FaultSpec& spec) {
   return result;
 }
 
-}  // namespace e2e
+ChildResult run_program(const std::string& path, const std::string& name,
+                        const std::vector<std::string>& args, const std::vector<std::string>& env,
+                        Stream out) {
+  ChildSpec spec;
+  spec.path = path;
+  spec.args.push_back(name);
+  spec.args.insert(spec.args.end(), args.begin(), args.end());
+  spec.env = base_environment();
+  spec.env.insert(spec.env.end(), env.begin(), env.end());
+  spec.out = out;
+  return run_child(spec);
+}
+
+}  // namespace testsupport

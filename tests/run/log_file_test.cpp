@@ -13,6 +13,7 @@
 
 #include "runner/run/list_mode.hpp"
 #include "runner/base/output_sink.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace checkrun {
 namespace {
@@ -60,17 +61,9 @@ TEST(ResultLogLine, Table) {
 
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/log_file_testXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  static std::string read(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::filesystem::path dir_;
+  static std::string read(const std::filesystem::path& p) { return testsupport::read_file(p); }
+  testsupport::TempDir tmp_;
+  const std::filesystem::path& dir_ = tmp_.path();
 };
 
 // Created with 0666 less the umask, and truncated when it exists.

@@ -21,7 +21,8 @@
 #include "runner/check/failure.hpp"
 #include "runner/run/selection.hpp"
 #include "runner/run/worker.hpp"
-#include "tests/runner/recording_writer.hpp"
+#include "tests/run/recording_writer.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace checkrun {
 namespace {
@@ -38,7 +39,7 @@ std::string seen_thread_name;
 pid_t seen_tid = 0;
 
 void passes() {}
-void fails() { fail_check(SourcePos{"tests/runner/execution_test.cpp", 7, 5}, "boom"); }
+void fails() { fail_check(SourcePos{"tests/run/execution_test.cpp", 7, 5}, "boom"); }
 void throws() { throw std::runtime_error("bad thing"); }
 void prints() {
   print("out line\n");
@@ -73,7 +74,7 @@ void fails_on_thread_exit() {
 CheckDescriptor check(std::string name, CheckFn entry, CheckKind kind = CheckKind::Unknown) {
   CheckDescriptor d;
   d.name = "t::" + name;
-  d.source_path = "tests/runner/execution_test.cpp";
+  d.source_path = "tests/run/execution_test.cpp";
   d.start_line = 3;
   d.start_col = 8;
   d.kind = kind;
@@ -188,12 +189,12 @@ TEST_F(Execution, FailuresAreContainedWithTheirText) {
   EXPECT_EQ(r.writer.finishes[0].outcome.kind, CheckOutcome::Kind::Failed);
   EXPECT_NE(r.writer.finishes[0].captured.find("\nthread 't::fails' ("), std::string::npos);
   EXPECT_NE(r.writer.finishes[0].captured.find(
-                ") failed at tests/runner/execution_test.cpp:7:5:\nboom\n"),
+                ") failed at tests/run/execution_test.cpp:7:5:\nboom\n"),
             std::string::npos);
   EXPECT_EQ(r.writer.finishes[1].outcome.kind, CheckOutcome::Kind::Failed);
   EXPECT_NE(
       r.writer.finishes[1].captured.find(
-          "failed at tests/runner/execution_test.cpp:3:8:\ncheck threw an exception: bad thing\n"),
+          "failed at tests/run/execution_test.cpp:3:8:\ncheck threw an exception: bad thing\n"),
       std::string::npos);
   EXPECT_EQ(r.writer.finishes[2].outcome.kind, CheckOutcome::Kind::Passed);
   EXPECT_EQ(r.writer.final_tally->failures.size(), 2u);
@@ -292,10 +293,8 @@ TEST_F(Execution, WriterErrorStopsTheRun) {
 // Each result gets its log line before check_finished; a log write error stops the run before
 // that result reaches the writer.
 TEST_F(Execution, LogLineBeforeEachFinish) {
-  char path[] = "/tmp/execution_test_logXXXXXX";
-  const int fd = ::mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
+  const testsupport::TempDir tmp;
+  const std::string path = tmp.file("run.log");
   {
     auto log = LogFile::create(path);
     ASSERT_TRUE(log.has_value());
@@ -303,13 +302,7 @@ TEST_F(Execution, LogLineBeforeEachFinish) {
     run(r, {check("a", passes), check("b", fails)}, one_thread(), {}, &*log);
     ASSERT_TRUE(r.result.has_value());
   }
-  std::FILE* in = std::fopen(path, "rb");
-  ASSERT_NE(in, nullptr);
-  char buf[256] = {};
-  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, in);
-  std::fclose(in);
-  ::unlink(path);
-  EXPECT_EQ(std::string(buf, n), "ok t::a\nfailed t::b\n");
+  EXPECT_EQ(testsupport::read_file(path), "ok t::a\nfailed t::b\n");
 
   auto full = LogFile::create("/dev/full");
   ASSERT_TRUE(full.has_value());

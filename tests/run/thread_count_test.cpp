@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include "tests/support/temp_dir.hpp"
+
 namespace checkrun {
 namespace {
 
@@ -61,20 +63,12 @@ TEST(ThreadCount, OptionThenVariableThenProcessors) {
 // A fake root with proc/self files and a cgroup tree.
 class CgroupTree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/cgroup_treeXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-
   void file(const std::string& relative, const std::string& text) {
-    const std::filesystem::path path = root_ / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << text;
+    testsupport::write_file(root_ / relative, text);
   }
 
-  std::filesystem::path root_;
+  testsupport::TempDir tmp_;
+  const std::filesystem::path& root_ = tmp_.path();
 };
 
 // cgroup v2: cpu.max on the path down to the process's cgroup; the smallest quota wins, "max"

@@ -1,6 +1,6 @@
 // Test doubles of the bake helpers that go wrong on request, to drive the checks into failing.
-#ifndef TESTS_SUPPORT_FAULTY_HELPERS_HPP
-#define TESTS_SUPPORT_FAULTY_HELPERS_HPP
+#ifndef TESTS_PROGRAMS_FAULTY_HELPERS_HPP
+#define TESTS_PROGRAMS_FAULTY_HELPERS_HPP
 
 #include <string>
 

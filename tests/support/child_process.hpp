@@ -1,26 +1,28 @@
-// Running a program under faults: closed or failing standard streams, a reader that goes away,
-// another user with a process limit.
-#ifndef TESTS_E2E_FAULT_PROCESS_HPP
-#define TESTS_E2E_FAULT_PROCESS_HPP
+// Running a built program as a child process: chosen arguments and environment, standard streams
+// that are pipes, closed, full or without reader, another user with a process limit, a time
+// limit; its output and how it ended are collected.
+#ifndef TESTS_SUPPORT_CHILD_PROCESS_HPP
+#define TESTS_SUPPORT_CHILD_PROCESS_HPP
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace e2e {
+namespace testsupport {
 
 /// What one standard descriptor of the child is.
 enum class Stream {
-  Pipe,        ///< a pipe read into FaultResult (output) / the null device (input)
+  Pipe,        ///< a pipe read into ChildResult (output) / the null device (input)
   Closed,      ///< closed before the program starts
   DevFull,     ///< /dev/full: every write fails with ENOSPC
   BrokenPipe,  ///< a pipe whose reading end is already closed (output only)
 };
 
-struct FaultSpec {
+struct ChildSpec {
   std::string path;               ///< the program to run
   std::vector<std::string> args;  ///< argv, program name first
   std::vector<std::string> env;   ///< the whole environment, "NAME=VALUE" each
@@ -36,7 +38,7 @@ struct FaultSpec {
   std::chrono::seconds timeout{120};  ///< the child is killed after this long
 };
 
-struct FaultResult {
+struct ChildResult {
   std::string out;
   std::string err;
   int exit_status = -1;  ///< when it exited
@@ -46,12 +48,24 @@ struct FaultResult {
 
 /// Starts the child with the broken-pipe signal at its default action and no core file,
 /// collects its output until both streams close and waits for it.
-FaultResult run_fault_child(const FaultSpec& spec);
+ChildResult run_child(const ChildSpec& spec);
 
-/// The environment every fault run starts from: PATH and the caller's sanitizer options, with
-/// ThreadSanitizer halting at its first report when the caller sets nothing for it.
+/// A clean environment: PATH and the caller's sanitizer options, with ThreadSanitizer halting
+/// at its first report when the caller sets nothing for it. No TERM, so reports are plain, and no
+/// other setting of the caller leaks in.
 std::vector<std::string> base_environment();
 
-}  // namespace e2e
+/// This process's environment with `changes` applied: a value sets the variable, nullopt
+/// removes it.
+std::vector<std::string> environment_with(
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& changes);
+
+/// Runs `path` with argv[0] = `name`, the given arguments, and `env` added to the clean
+/// environment of base_environment().
+ChildResult run_program(const std::string& path, const std::string& name,
+                        const std::vector<std::string>& args,
+                        const std::vector<std::string>& env = {}, Stream out = Stream::Pipe);
+
+}  // namespace testsupport
 
 #endif

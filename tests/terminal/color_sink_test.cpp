@@ -1,5 +1,5 @@
 // The colour sink on a descriptor: exact sequences from a terminal description, buffering up to
-// the reset or a line feed, and the choice of sink and colour.
+// the reset or a line feed, and the choice of sink.
 #include "runner/terminal/color_sink.hpp"
 
 #include <gtest/gtest.h>
@@ -12,49 +12,11 @@
 #include <map>
 #include <string>
 
-#include "runner/cli/options.hpp"
-#include "runner/report/json_writer.hpp"
-#include "runner/report/pretty_writer.hpp"
-#include "tests/report/report_fixture.hpp"
+#include "tests/terminal/color_fixture.hpp"
+
 
 namespace checkrun {
 namespace {
-
-using namespace checkrun::testing;
-
-TerminalEntry ansi_entry() {
-  TerminalEntry entry;
-  entry.names = {"fixture-ansi"};
-  entry.numbers = {{"colors", 8}};
-  entry.strings = {{"setaf", "\x1b[3%p1%dm"}, {"setab", "\x1b[4%p1%dm"}, {"sgr0", "\x1b[m"}};
-  return entry;
-}
-
-struct Pipe {
-  int read_end = -1;
-  int write_end = -1;
-  Pipe() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) == 0) {
-      read_end = fds[0];
-      write_end = fds[1];
-      ::fcntl(read_end, F_SETFL, O_NONBLOCK);
-    }
-  }
-  ~Pipe() {
-    if (read_end >= 0) ::close(read_end);
-    if (write_end >= 0) ::close(write_end);
-  }
-  /// What has arrived so far, without waiting.
-  std::string available() {
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(read_end, buf, sizeof buf)) > 0;) {
-      out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
-  }
-};
 
 TEST(ColorSink, WritesTheTerminalsSequences) {
   Pipe pipe;
@@ -84,9 +46,6 @@ TEST(ColorSink, HoldsBytesUntilResetOrLineFeed) {
   EXPECT_EQ(pipe.available(), "");
   ASSERT_TRUE(sink.write("<doc/>\n").has_value());
   EXPECT_EQ(pipe.available(), "<?xml?><doc/>\n");
-  JsonWriter json(sink);
-  ASSERT_TRUE(json.check_started(named("t::a")).has_value());
-  EXPECT_EQ(pipe.available(), "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"t::a\" }\n");
 
   // Whatever is still held goes out when the sink ends.
   {
@@ -141,46 +100,6 @@ TEST(ColorSink, WriteErrorsComeBack) {
     EXPECT_EQ(line.error().os_code, ENOSPC);
   }
   ::close(full);
-}
-
-// A whole pretty run through the sink carries exactly the description's sequences.
-TEST(ColorSink, PrettyRunWithEscapes) {
-  Pipe pipe;
-  ColorSink sink(ColorTerminal(ansi_entry()), pipe.write_end);
-  PrettyWriter writer(sink, true, false, TimeOptions{});
-  const std::vector<Step> steps = {
-      {named("tests::a"), passed(), CheckTime{ns(1'000'000)}, ""},
-      {named("tests::b"), failed(), CheckTime{ns(61'000'000'000)}, ""},
-  };
-  ASSERT_TRUE(play_run(writer, steps).result.has_value());
-  EXPECT_EQ(pipe.available(),
-            "\nrunning 2 tests\n"
-            "test tests::a ... \x1b[32mok\x1b[m <0.001s>\n"
-            "test tests::b ... \x1b[31mFAILED\x1b[m\x1b[33m <61.000s>\x1b[m\n"
-            "\nfailures:\n\nfailures:\n    tests::b\n"
-            "\ntest result: \x1b[31mFAILED\x1b[m. 1 passed; 1 failed; 0 ignored; 0 measured; "
-            "0 filtered out; finished in 0.00s\n\n");
-}
-
-struct ColorChoiceCase {
-  ColorChoice choice;
-  bool capture_on;
-  bool tty;
-  bool want;
-};
-
-constexpr ColorChoiceCase COLOR_CHOICE_CASES[] = {
-    {ColorChoice::Never, true, true, false},   {ColorChoice::Never, false, false, false},
-    {ColorChoice::Always, false, false, true}, {ColorChoice::Always, true, true, true},
-    {ColorChoice::Auto, true, true, true},     {ColorChoice::Auto, false, true, false},
-    {ColorChoice::Auto, true, false, false},   {ColorChoice::Auto, false, false, false},
-};
-
-TEST(UseColor, FollowsChoiceCaptureAndTerminal) {
-  for (const ColorChoiceCase& c : COLOR_CHOICE_CASES) {
-    SCOPED_TRACE(static_cast<int>(c.choice) * 4 + c.capture_on * 2 + c.tty);
-    EXPECT_EQ(use_color(c.choice, c.capture_on, c.tty), c.want);
-  }
 }
 
 EnvLookup env_of(std::map<std::string, std::string> vars) {

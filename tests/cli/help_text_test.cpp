@@ -3,35 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "runner/check/check_descriptor.hpp"
+#include "tests/support/golden.hpp"
 
 namespace checkrun {
 namespace {
 
-const std::string GOLDEN_PATH = std::string(SCENERY_SOURCE_DIR) + "/tests/golden/help.txt";
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The whole help text, byte for byte. SCENERY_UPDATE_GOLDEN=1 rewrites the file for review.
 TEST(HelpText, MatchesGoldenFile) {
-  const std::string text = help_text("scenery-bake");
-  if (std::getenv("SCENERY_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(GOLDEN_PATH, std::ios::binary) << text;
-  }
-  const std::string golden = read_file(GOLDEN_PATH);
-  ASSERT_FALSE(golden.empty()) << GOLDEN_PATH;
-  EXPECT_EQ(text, golden);
+  EXPECT_TRUE(testsupport::matches_golden("help.txt", help_text("scenery-bake")));
 }
 
 // The program name appears only in the usage line.

@@ -11,21 +11,23 @@
 #include <vector>
 
 #include "runner/check/backtrace.hpp"
-#include "tests/support/subprocess.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/normalise.hpp"
 
 namespace {
 
-using testsupport::ProcessResult;
+using testsupport::ChildResult;
 using testsupport::without_thread_ids;
 
 constexpr std::string_view NOTE =
     "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
 
-ProcessResult run_driver(const std::string& scenario, std::optional<std::string> backtrace) {
-  testsupport::ProcessSpec spec;
-  spec.args = {std::string(SCENERY_BINARY_DIR) + "/tests/support/failure_driver", scenario};
-  spec.env = {{"SCENERY_BACKTRACE", std::move(backtrace)}};
-  return testsupport::run_process(spec);
+ChildResult run_driver(const std::string& scenario, std::optional<std::string> backtrace) {
+  testsupport::ChildSpec spec;
+  spec.path = FAILURE_DRIVER_PATH;
+  spec.args = {spec.path, scenario};
+  spec.env = testsupport::environment_with({{"SCENERY_BACKTRACE", std::move(backtrace)}});
+  return testsupport::run_child(spec);
 }
 
 std::string header(std::string_view thread, std::string_view position) {
@@ -65,8 +67,8 @@ TEST(FailureText, GoldenTextsWithBacktracesOff) {
     for (const std::optional<std::string>& setting :
          {std::optional<std::string>{}, std::optional<std::string>{"0"}}) {
       SCOPED_TRACE(setting ? "SCENERY_BACKTRACE=0" : "SCENERY_BACKTRACE unset");
-      const ProcessResult r = run_driver(c.scenario, setting);
-      EXPECT_EQ(r.exit_code, 0);
+      const ChildResult r = run_driver(c.scenario, setting);
+      EXPECT_EQ(r.exit_status, 0);
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(without_thread_ids(r.out), c.out);
     }
@@ -76,8 +78,8 @@ TEST(FailureText, GoldenTextsWithBacktracesOff) {
 // Two checks failing at the same moment: both texts whole, exactly one carries the note.
 TEST(FailureText, NoteOnlyOnceWhenTwoChecksFailTogether) {
   for (int round = 0; round < 5; ++round) {
-    const ProcessResult r = run_driver("two-at-once", std::nullopt);
-    ASSERT_EQ(r.exit_code, 0);
+    const ChildResult r = run_driver("two-at-once", std::nullopt);
+    ASSERT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
     const std::string out = without_thread_ids(r.out);
     const std::size_t split = out.find("--\n");
@@ -98,8 +100,8 @@ TEST(FailureText, NoteOnlyOnceWhenTwoChecksFailTogether) {
 TEST(FailureText, ShortBacktrace) {
   for (const char* setting : {"1", "", "yes", "FULL"}) {
     SCOPED_TRACE(setting);
-    const ProcessResult r = run_driver("condition", std::string(setting));
-    EXPECT_EQ(r.exit_code, 0);
+    const ChildResult r = run_driver("condition", std::string(setting));
+    EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
     const std::string out = without_thread_ids(r.out);
     const std::string head =
@@ -114,8 +116,8 @@ TEST(FailureText, ShortBacktrace) {
 
 // "full" shows every frame with its module, the failure machinery included.
 TEST(FailureText, FullBacktrace) {
-  const ProcessResult r = run_driver("condition", "full");
-  EXPECT_EQ(r.exit_code, 0);
+  const ChildResult r = run_driver("condition", "full");
+  EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.err, "");
   const std::string out = without_thread_ids(r.out);
   const std::string head =
@@ -123,16 +125,16 @@ TEST(FailureText, FullBacktrace) {
   ASSERT_EQ(out.substr(0, head.size()), head);
   EXPECT_NE(out.find(": checkrun::write_failure_text("), std::string::npos);
   EXPECT_NE(out.find(": checkrun::fail_check("), std::string::npos);
-  EXPECT_NE(out.find(": driver::failing_step() [" + std::string(SCENERY_BINARY_DIR) +
-                     "/tests/support/failure_driver+0x"),
+  EXPECT_NE(out.find(": driver::failing_step() [" + std::string(FAILURE_DRIVER_PATH) +
+                     "+0x"),
             std::string::npos);
   EXPECT_EQ(out.find("note:"), std::string::npos);
 }
 
 // Without a capture target the text goes to standard error; names: set, "<unnamed>", "main".
 TEST(FailureText, UncapturedGoesToStandardError) {
-  const ProcessResult r = run_driver("uncaptured", std::nullopt);
-  EXPECT_EQ(r.exit_code, 0);
+  const ChildResult r = run_driver("uncaptured", std::nullopt);
+  EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(without_thread_ids(r.err),
             header("tests::uncaptured", "90:9") + "assertion failed: seen on stderr\n" +
@@ -143,8 +145,8 @@ TEST(FailureText, UncapturedGoesToStandardError) {
 // What printing reaches the buffer: the three standard streams and print/eprint, not a
 // direct descriptor write (which lands on standard output at once).
 TEST(FailureText, PrintedOutputIsCaptured) {
-  const ProcessResult r = run_driver("print", std::nullopt);
-  EXPECT_EQ(r.exit_code, 0);
+  const ChildResult r = run_driver("print", std::nullopt);
+  EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out, "direct\ncout 1\ncerr 2\nclog 3\nprint\neprint\n");
   EXPECT_EQ(r.err, "");
 }
@@ -163,11 +165,13 @@ TEST(FailureText, TerminateInCapturedCheck) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scenario);
-    const ProcessResult r = run_driver(c.scenario, std::nullopt);
+    const ChildResult r = run_driver(c.scenario, std::nullopt);
     EXPECT_EQ(r.signal, SIGABRT);
     EXPECT_EQ(r.out, "printed before the end\n");
     const std::string err =
-        testsupport::without_positions(without_thread_ids(r.err), "runner/check/failure.cpp");
+        testsupport::normalise(r.err, {.times = false,
+                                       .thread_ids = true,
+                                       .positions_after = "runner/check/failure.cpp"});
     EXPECT_EQ(err,
               "\nthread 'tests::terminating' (TID) failed at runner/check/failure.cpp:L:C:\n" +
                   c.message + "\n" + std::string(NOTE));
@@ -176,8 +180,8 @@ TEST(FailureText, TerminateInCapturedCheck) {
 
 // The runner's own failure: text on standard error, status 101, nothing on standard output.
 TEST(FailureText, FailMainExitsWith101) {
-  const ProcessResult r = run_driver("fail-main", std::nullopt);
-  EXPECT_EQ(r.exit_code, 101);
+  const ChildResult r = run_driver("fail-main", std::nullopt);
+  EXPECT_EQ(r.exit_status, 101);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(without_thread_ids(r.err),
             header("main", "99:1") + "the runner cannot go on\n" + std::string(NOTE));
@@ -186,11 +190,11 @@ TEST(FailureText, FailMainExitsWith101) {
 TEST(ThreadName, UnnamedSetAndKernelShortened) {
   std::thread([] {
     EXPECT_EQ(checkrun::current_thread_name(), "<unnamed>");
-    checkrun::set_current_thread_name("tests::parse_hex_u32_rejects_decimal");
-    EXPECT_EQ(checkrun::current_thread_name(), "tests::parse_hex_u32_rejects_decimal");
+    checkrun::set_current_thread_name("demo::echo_read_word32_rejects_decimal");
+    EXPECT_EQ(checkrun::current_thread_name(), "demo::echo_read_word32_rejects_decimal");
     char kernel[32] = {};
     ASSERT_EQ(pthread_getname_np(pthread_self(), kernel, sizeof kernel), 0);
-    EXPECT_STREQ(kernel, "tests::parse_he");
+    EXPECT_STREQ(kernel, "demo::echo_read");
     // A character is never cut in half: "tests::abcdefg" + "é" would end mid-character.
     checkrun::set_current_thread_name("tests::abcdefg\xC3\xA9z");
     ASSERT_EQ(pthread_getname_np(pthread_self(), kernel, sizeof kernel), 0);
@@ -221,7 +225,7 @@ TEST(BacktraceLayout, ShortFramesAndBothLayouts) {
   const std::vector<BacktraceFrame> worker = {
       {0x10, "checkrun::capture_backtrace()", "/bin/p", 0x10},
       {0x20, "checkrun::fail_check(checkrun::SourcePos const&)", "/bin/p", 0x20},
-      {0x30, "scenery::tests::parse_hex_u32_rejects_decimal()", "/bin/p", 0x30},
+      {0x30, "app::demo::echo_read_word32_rejects_decimal()", "/bin/p", 0x30},
       {0x40, "", "/bin/p", 0x40},
       {0x50, "checkrun::run_one_check()", "/bin/p", 0x50},
       {0x60, "start_thread", "/lib/libc.so.6", 0x60},
@@ -230,7 +234,7 @@ TEST(BacktraceLayout, ShortFramesAndBothLayouts) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(checkrun::format_backtrace(shown, checkrun::BacktraceStyle::Short),
             "stack backtrace:\n"
-            "  0: scenery::tests::parse_hex_u32_rejects_decimal()\n"
+            "  0: app::demo::echo_read_word32_rejects_decimal()\n"
             "  1: <unknown> [/bin/p+0x40]\n");
   EXPECT_EQ(
       checkrun::format_backtrace({worker[1], {0x7f, "", "", 0}}, checkrun::BacktraceStyle::Full),

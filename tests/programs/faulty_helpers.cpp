@@ -3,7 +3,7 @@
 // They stand in for the real helpers when the check bodies are linked into the fault driver.
 // Without a fault they answer as the real helpers do for those inputs; an input the checks
 // never pass ends the program, so a double cannot silently answer something made up.
-#include "tests/support/faulty_helpers.hpp"
+#include "tests/programs/faulty_helpers.hpp"
 
 #include <algorithm>
 #include <cerrno>

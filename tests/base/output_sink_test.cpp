@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/report/report_fixture.hpp"
+#include "tests/base/event_sink.hpp"
 
 namespace checkrun {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of check selection (filters, skips, exact, expected failures, ignored modes) and of
-// the seeded shuffle over the sixteen registered names.
+// the seeded shuffle over the sixteen names of the demo registry.
 #include "runner/run/selection.hpp"
 
 #include <gtest/gtest.h>
@@ -10,27 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_registry.hpp"
+
 namespace checkrun {
 namespace {
 
-const std::vector<std::string> NAMES = {
-    "tests::bake_mode_parse_round_trip",
-    "tests::distribution_summary_basic",
-    "tests::distribution_summary_empty_is_none",
-    "tests::distribution_summary_single_value",
-    "tests::format_f32_six_sig_normalises_negative_zero",
-    "tests::format_manifest_contains_all_fields",
-    "tests::format_manifest_strict_mode_label",
-    "tests::modder_allocated_filter_passes_retail_content",
-    "tests::modder_allocated_filter_passes_retail_system_records",
-    "tests::modder_allocated_filter_rejects_modder_range",
-    "tests::parse_hex_u32_accepts_prefixed_and_bare",
-    "tests::parse_hex_u32_rejects_decimal",
-    "tests::parse_landblock_spec_range_rejects_inverted",
-    "tests::parse_landblock_spec_single",
-    "tests::parse_landblock_spec_tessmoor_13x13",
-    "tests::write_placement_line_format_is_jsonl_one_line",
-};
+const std::vector<std::string> NAMES = testsupport::demo_names();
 
 std::vector<CheckDescriptor> registry_of(const std::vector<std::string>& names) {
   std::vector<CheckDescriptor> checks;
@@ -73,26 +58,26 @@ RunnerOptions with(std::vector<std::string> filters, std::vector<std::string> sk
   return options;
 }
 
-// Selection over the real registry keeps registry order; the filtered-out count is
+// Selection over the demo registry keeps registry order; the filtered-out count is
 // registered minus selected.
 TEST(SelectChecks, FiltersTheRegistry) {
   const SelectCase cases[] = {
       {"no filter, no skip: everything", with({}), NAMES},
-      {"substring filter", with({"parse_landblock_spec"}), rows({13, 14, 15})},
-      {"two filters: the union, each once, in registry order", with({"summary", "hex"}),
+      {"substring filter", with({"read_zone"}), rows({13, 14, 15})},
+      {"two filters: the union, each once, in registry order", with({"tally", "word32"}),
        rows({2, 3, 4, 11, 12})},
-      {"overlapping filters select a check once", with({"hex", "u32", "hex_u32"}), rows({11, 12})},
-      {"exact filter equals a full name", with({"tests::parse_hex_u32_rejects_decimal"}, {}, true),
+      {"overlapping filters select a check once", with({"word", "32", "word32"}), rows({11, 12})},
+      {"exact filter equals a full name", with({"demo::echo_read_word32_rejects_decimal"}, {}, true),
        rows({12})},
-      {"exact filter that is only a part of names", with({"parse_hex"}, {}, true), {}},
-      {"the module prefix is part of the name", with({"s::bake"}), rows({1})},
-      {"matching is case-sensitive", with({"HEX"}), {}},
-      {"skip without filter", with({}, {"modder"}),
+      {"exact filter that is only a part of names", with({"read_word"}, {}, true), {}},
+      {"the module prefix is part of the name", with({"o::alpha"}), rows({1})},
+      {"matching is case-sensitive", with({"WORD"}), {}},
+      {"skip without filter", with({}, {"delta"}),
        rows({1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15, 16})},
-      {"skip drops what the filter kept", with({"modder"}, {"modder"}), {}},
-      {"several skips", with({"parse"}, {"hex", "single"}), rows({1, 13, 15})},
-      {"exact skip must equal a full name", with({}, {"modder"}, true), NAMES},
-      {"exact skip of a full name", with({}, {"tests::parse_landblock_spec_single"}, true),
+      {"skip drops what the filter kept", with({"delta"}, {"delta"}), {}},
+      {"several skips", with({"read"}, {"word", "single"}), rows({1, 13, 15})},
+      {"exact skip must equal a full name", with({}, {"delta"}, true), NAMES},
+      {"exact skip of a full name", with({}, {"demo::echo_read_zone_single"}, true),
        rows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16})},
       {"an empty filter selects everything", with({""}), NAMES},
       {"an empty exact filter selects nothing", with({""}, {}, true), {}},
@@ -105,8 +90,8 @@ TEST(SelectChecks, FiltersTheRegistry) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(names_of(select_checks(c.options, REGISTRY)), c.want);
   }
-  EXPECT_EQ(REGISTRY.size() - select_checks(with({"parse_landblock_spec"}), REGISTRY).size(), 13u);
-  EXPECT_EQ(REGISTRY.size() - select_checks(with({"modder"}, {"modder"}), REGISTRY).size(), 16u);
+  EXPECT_EQ(REGISTRY.size() - select_checks(with({"read_zone"}), REGISTRY).size(), 13u);
+  EXPECT_EQ(REGISTRY.size() - select_checks(with({"delta"}, {"delta"}), REGISTRY).size(), 16u);
 }
 
 // A registry that uses the flags the real one leaves unset: expected failures and ignored
@@ -172,10 +157,10 @@ TEST(ShuffleChecks, GivesThePinnedOrders) {
     std::vector<std::size_t> order;  // registry positions, from 1
   };
   const Pinned pinned[] = {
-      {0, {16, 13, 7, 12, 10, 1, 14, 2, 3, 9, 11, 15, 8, 5, 4, 6}},
-      {1, {9, 8, 1, 11, 6, 13, 10, 5, 16, 15, 2, 3, 14, 12, 7, 4}},
-      {42, {6, 9, 16, 3, 11, 15, 14, 4, 1, 2, 7, 5, 13, 10, 8, 12}},
-      {0xFFFFFFFFFFFFFFFFULL, {16, 11, 14, 5, 9, 2, 13, 4, 10, 1, 12, 8, 15, 7, 3, 6}},
+      {0, {9, 13, 12, 14, 10, 5, 3, 6, 7, 1, 4, 16, 11, 2, 15, 8}},
+      {1, {14, 1, 10, 7, 8, 3, 6, 16, 11, 4, 5, 12, 13, 2, 15, 9}},
+      {42, {16, 1, 15, 6, 7, 2, 4, 13, 14, 12, 8, 5, 3, 10, 11, 9}},
+      {0xFFFFFFFFFFFFFFFFULL, {4, 12, 14, 5, 1, 2, 10, 15, 6, 16, 11, 3, 9, 13, 7, 8}},
   };
   for (const Pinned& p : pinned) {
     SCOPED_TRACE(p.seed);
@@ -229,16 +214,16 @@ TEST(ShuffleChecks, LeavesTinySelectionsAlone) {
 // The permutation is computed over the selected names only: a smaller selection is not the
 // full shuffled order with the other checks taken out.
 TEST(ShuffleChecks, DependsOnTheSelection) {
-  const std::vector<std::string> parse_checks = rows({11, 12, 13, 14, 15});
+  const std::vector<std::string> read_checks = rows({11, 12, 13, 14, 15});
   std::size_t differing = 0;
   for (std::uint64_t seed = 0; seed < 32; ++seed) {
     std::vector<std::string> restricted;
     for (const std::string& name : shuffled(seed, NAMES)) {
-      if (std::find(parse_checks.begin(), parse_checks.end(), name) != parse_checks.end()) {
+      if (std::find(read_checks.begin(), read_checks.end(), name) != read_checks.end()) {
         restricted.push_back(name);
       }
     }
-    if (shuffled(seed, parse_checks) != restricted) ++differing;
+    if (shuffled(seed, read_checks) != restricted) ++differing;
   }
   EXPECT_GT(differing, 0u);
 }

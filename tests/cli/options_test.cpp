@@ -1,5 +1,5 @@
 // Tests of the option parser: argument syntax, every message, the settings read from the
-// environment and the options record it builds.
+// environment, the options record it builds and the colour decision.
 #include "runner/cli/options.hpp"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "runner/cli/option_table.hpp"
-#include "runner/report/time_limits.hpp"
 
 namespace checkrun {
 
@@ -465,24 +464,25 @@ TEST(ParseOptions, ReadsVariablesOnlyWhenTheyMatter) {
                    "SCENERY_CHECK_TIME_INTEGRATION", "SCENERY_CHECK_TIME_DOC"}));
 }
 
-// The unknown kind keeps 60 s and 120 s whatever the settings say.
-TEST(TimeOptions, PicksLimitsByKind) {
-  TimeOptions time;
-  time.unit = {milliseconds(1), milliseconds(2)};
-  time.integration = {milliseconds(3), milliseconds(4)};
-  time.documentation = {milliseconds(5), milliseconds(6)};
-  EXPECT_EQ(limits_for(time, CheckKind::Unit), time.unit);
-  EXPECT_EQ(limits_for(time, CheckKind::Integration), time.integration);
-  EXPECT_EQ(limits_for(time, CheckKind::Documentation), time.documentation);
-  EXPECT_EQ(limits_for(time, CheckKind::Unknown),
-            (TimeLimits{std::chrono::seconds(60), std::chrono::seconds(120)}));
-  const TimeOptions defaults;
-  EXPECT_EQ(limits_for(defaults, CheckKind::Unit),
-            (TimeLimits{milliseconds(50), milliseconds(100)}));
-  EXPECT_EQ(limits_for(defaults, CheckKind::Integration),
-            (TimeLimits{milliseconds(500), milliseconds(1000)}));
-  EXPECT_EQ(limits_for(defaults, CheckKind::Documentation),
-            (TimeLimits{milliseconds(500), milliseconds(1000)}));
+struct ColorChoiceCase {
+  ColorChoice choice;
+  bool capture_on;
+  bool tty;
+  bool want;
+};
+
+constexpr ColorChoiceCase COLOR_CHOICE_CASES[] = {
+    {ColorChoice::Never, true, true, false},   {ColorChoice::Never, false, false, false},
+    {ColorChoice::Always, false, false, true}, {ColorChoice::Always, true, true, true},
+    {ColorChoice::Auto, true, true, true},     {ColorChoice::Auto, false, true, false},
+    {ColorChoice::Auto, true, false, false},   {ColorChoice::Auto, false, false, false},
+};
+
+TEST(UseColor, FollowsChoiceCaptureAndTerminal) {
+  for (const ColorChoiceCase& c : COLOR_CHOICE_CASES) {
+    SCOPED_TRACE(static_cast<int>(c.choice) * 4 + c.capture_on * 2 + c.tty);
+    EXPECT_EQ(use_color(c.choice, c.capture_on, c.tty), c.want);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A report writer for tests that records every call it receives as one line of text.
-#ifndef TESTS_RUNNER_RECORDING_WRITER_HPP
-#define TESTS_RUNNER_RECORDING_WRITER_HPP
+#ifndef TESTS_RUN_RECORDING_WRITER_HPP
+#define TESTS_RUN_RECORDING_WRITER_HPP
 
 #include <cstdint>
 #include <optional>

@@ -16,7 +16,7 @@
 #include "runner/check/process_start.hpp"
 #include "runner/check/failure.hpp"
 #include "src/bin/scenery-bake/registry.hpp"
-#include "tests/support/faulty_helpers.hpp"
+#include "tests/programs/faulty_helpers.hpp"
 
 namespace {
 
