@@ -152,7 +152,8 @@ ParseOutcome parse_options(const std::vector<std::string>& args, const EnvLookup
       return OptionError{gated("--" + option_spec(flag).display_name(), "flag")};
     }
   }
-  options.force_run_in_process = given.has(OptionId::ForceRunInProcess);
+  // --force-run-in-process only matters to a runner that starts a process per check, which
+  // this one never does: past the gate it changes nothing.
   options.exclude_should_fail = given.has(OptionId::ExcludeExpectedFailures);
   options.fail_fast = given.has(OptionId::FailFast);
 

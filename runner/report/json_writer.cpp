@@ -35,8 +35,8 @@ IoResult JsonWriter::check_listed(const CheckDescriptor& check, std::string_view
 
 IoResult JsonWriter::end_listing(const ListCounts& counts) {
   return sink_.write("{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": " +
-                     number(counts.checks) + ", \"benchmarks\": " + number(counts.benchmarks) +
-                     ", \"total\": " + number(counts.checks + counts.benchmarks) +
+                     number(counts.checks) + ", \"benchmarks\": 0, \"total\": " +
+                     number(counts.checks) +
                      ", \"ignored\": " + number(counts.ignored) + " }\n");
 }
 
@@ -61,11 +61,6 @@ IoResult JsonWriter::check_finished(const CheckDescriptor& check, const CheckOut
                                     std::optional<CheckTime> time, std::string_view captured,
                                     const RunTally& tally) {
   using Kind = CheckOutcome::Kind;
-  if (outcome.kind == Kind::BenchSamples) {
-    // Benchmarks are not registered here; their summary travels as text.
-    return sink_.write("{ \"type\": \"bench\", \"name\": " + quoted(check.name) +
-                       ", \"summary\": " + quoted(outcome.message) + " }\n");
-  }
   std::string event;
   switch (outcome.kind) {
     case Kind::Passed: event = "ok"; break;

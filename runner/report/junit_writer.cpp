@@ -79,11 +79,6 @@ std::expected<bool, IoError> JunitWriter::end_run(const RunTally& tally) {
     if (record.outcome.kind == Kind::Ignored) continue;
     const auto [class_name, name] = junit_names(record.check);
     const std::string time = shortest_seconds(record.time.duration);
-    if (record.outcome.kind == Kind::BenchSamples) {
-      doc += "<testcase classname=\"benchmark::" + xml_attribute_text(class_name) + "\" name=\"" +
-             xml_attribute_text(name) + "\" time=\"" + time + "\" />";
-      continue;
-    }
     doc += "<testcase classname=\"" + xml_attribute_text(class_name) + "\" name=\"" +
            xml_attribute_text(name) + "\" time=\"" + time + "\"";
     switch (record.outcome.kind) {
@@ -109,8 +104,7 @@ std::expected<bool, IoError> JunitWriter::end_run(const RunTally& tally) {
         doc += "</testcase>";
         break;
       case Kind::TimeLimitExceeded: doc += "><failure type=\"timeout\"/></testcase>"; break;
-      case Kind::Ignored:
-      case Kind::BenchSamples: break;
+      case Kind::Ignored: break;
     }
   }
   doc += "<system-out/><system-err/></testsuite></testsuites>\n";

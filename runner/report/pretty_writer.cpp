@@ -10,7 +10,7 @@ namespace checkrun {
 
 namespace {
 
-// "1 test", "0 tests", "2 benchmarks".
+// "1 test", "0 tests".
 std::string count_phrase(std::uint64_t count, std::string_view word) {
   std::string text = std::to_string(count) + " ";
   text += word;
@@ -31,11 +31,11 @@ IoResult PrettyWriter::check_listed(const CheckDescriptor& check, std::string_vi
 }
 
 IoResult PrettyWriter::end_listing(const ListCounts& counts) {
-  if (counts.checks != 0 || counts.benchmarks != 0) {
+  if (counts.checks != 0) {
     if (auto r = put_plain(sink_, "\n"); !r) return r;
   }
-  return put_plain(sink_, count_phrase(counts.checks, "test") + ", " +
-                              count_phrase(counts.benchmarks, "benchmark") + "\n");
+  // Benchmarks are never listed on their own: every listed entry is a test.
+  return put_plain(sink_, count_phrase(counts.checks, "test") + ", 0 benchmarks\n");
 }
 
 IoResult PrettyWriter::begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) {
@@ -70,10 +70,6 @@ IoResult PrettyWriter::check_finished(const CheckDescriptor& check, const CheckO
       break;
     case CheckOutcome::Kind::Ignored:
       word = put_colored(sink_, color_, "ignored", Color::Yellow);
-      break;
-    case CheckOutcome::Kind::BenchSamples:
-      // Benchmarks are not registered here; their summary text stands in for the word.
-      word = put_plain(sink_, "bench: " + outcome.message);
       break;
   }
   if (!word) return word;

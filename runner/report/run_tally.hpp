@@ -3,7 +3,6 @@
 #define RUNNER_REPORT_RUN_TALLY_HPP
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,19 +26,16 @@ struct RunTally {
   std::uint64_t filtered_out = 0;
   std::uint64_t measured = 0;
   std::optional<SuiteTime> suite_time;
-  std::map<std::string, std::pair<double, double>> metrics;
   std::vector<CheckWithOutput> failures;  ///< Failed and FailedWithMessage (with its "note: " suffix)
   std::vector<CheckWithOutput> successes;
   std::vector<CheckWithOutput> ignored_list;
   std::vector<CheckWithOutput> time_failures;
   bool show_output = false;
-  bool abort_mode = false;
 };
 
 /// Counters of the list mode.
 struct ListCounts {
   std::uint64_t checks = 0;
-  std::uint64_t benchmarks = 0;
   std::uint64_t ignored = 0;
   bool operator==(const ListCounts&) const = default;
 };

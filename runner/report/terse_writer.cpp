@@ -44,14 +44,9 @@ IoResult TerseWriter::check_finished(const CheckDescriptor& check, const CheckOu
     case CheckOutcome::Kind::Ignored: return write_mark("i", Color::Yellow);
     case CheckOutcome::Kind::Failed:
     case CheckOutcome::Kind::FailedWithMessage:
-    case CheckOutcome::Kind::TimeLimitExceeded: return write_failure_line(check);
-    case CheckOutcome::Kind::BenchSamples: break;
+    case CheckOutcome::Kind::TimeLimitExceeded: break;
   }
-  // Benchmarks are not registered here; a summary line keeps the marks intact around it.
-  if (column_ != 0) {
-    if (auto r = write_progress(); !r) return r;
-  }
-  return put_plain(sink_, "test " + check.name + " ... bench: " + outcome.message + "\n");
+  return write_failure_line(check);
 }
 
 std::expected<bool, IoError> TerseWriter::end_run(const RunTally& tally) {

@@ -321,10 +321,6 @@ void count_result(RunTally& tally, CompletedCheck result) {
       ++tally.ignored;
       tally.ignored_list.push_back(std::move(entry));
       break;
-    case Kind::BenchSamples:
-      ++tally.measured;
-      tally.metrics[entry.first.name] = {0.0, 0.0};
-      break;
     case Kind::TimeLimitExceeded:
       ++tally.failed;
       tally.time_failures.push_back(std::move(entry));
@@ -338,7 +334,6 @@ std::expected<bool, IoError> run_console(const RunnerOptions& options,
                                          const ScheduleSettings& schedule) {
   RunTally tally;
   tally.show_output = options.show_output;
-  tally.abort_mode = options.abort_mode;
   const Clock::time_point suite_start = Clock::now();
 
   std::vector<CheckDescriptor> selected = select_checks(options, registry);

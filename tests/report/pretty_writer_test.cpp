@@ -301,8 +301,7 @@ TEST(PrettyWriter, ListsChecksWithCounts) {
   MemorySink one;
   PrettyWriter single(one, false, false, std::nullopt);
   ASSERT_TRUE(play_listing(single, {named("tests::x")}).has_value());
-  ASSERT_TRUE(single.end_listing({.checks = 0, .benchmarks = 1, .ignored = 0}).has_value());
-  EXPECT_EQ(one.bytes(), "tests::x: test\n\n1 test, 0 benchmarks\n\n0 tests, 1 benchmark\n");
+  EXPECT_EQ(one.bytes(), "tests::x: test\n\n1 test, 0 benchmarks\n");
 }
 
 // The first failed write ends the operation with that error; nothing after it is written.

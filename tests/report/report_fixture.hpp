@@ -204,7 +204,6 @@ inline PlayedRun play_run(ReportWriter& writer, const std::vector<Step>& steps,
         ++tally.ignored;
         tally.ignored_list.emplace_back(s.check, s.captured);
         break;
-      case CheckOutcome::Kind::BenchSamples: ++tally.measured; break;
       case CheckOutcome::Kind::TimeLimitExceeded:
         ++tally.failed;
         tally.time_failures.emplace_back(s.check, s.captured);

@@ -69,8 +69,6 @@ class RecordingWriter final : public ReportWriter {
         return "failed:" + outcome.message;
       case CheckOutcome::Kind::Ignored:
         return "ignored";
-      case CheckOutcome::Kind::BenchSamples:
-        return "bench";
       case CheckOutcome::Kind::TimeLimitExceeded:
         return "time";
     }
