@@ -16,7 +16,8 @@ std::string number(std::uint64_t n) { return std::to_string(n); }
 
 }  // namespace
 
-JsonWriter::JsonWriter(OutputSink& sink) : sink_(sink) {}
+JsonWriter::JsonWriter(OutputSink& sink, const RunWriterSettings& settings)
+    : sink_(sink), show_output_(settings.show_output) {}
 
 IoResult JsonWriter::begin_listing() {
   return sink_.write("{ \"type\": \"suite\", \"event\": \"discovery\" }\n");
@@ -59,7 +60,7 @@ IoResult JsonWriter::check_running_long(const CheckDescriptor& check) {
 
 IoResult JsonWriter::check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
                                     std::optional<CheckTime> time, std::string_view captured,
-                                    const RunTally& tally) {
+                                    const RunTally& /*tally*/) {
   using Kind = CheckOutcome::Kind;
   std::string event;
   switch (outcome.kind) {
@@ -70,7 +71,7 @@ IoResult JsonWriter::check_finished(const CheckDescriptor& check, const CheckOut
   std::string line = "{ \"type\": \"test\", \"name\": " + quoted(check.name) + ", \"event\": \"" +
                      event + "\"";
   if (time) line += ", \"exec_time\": " + shortest_seconds(time->duration);
-  if (!captured.empty() && (outcome.kind != Kind::Passed || tally.show_output)) {
+  if (!captured.empty() && (outcome.kind != Kind::Passed || show_output_)) {
     line += ", \"stdout\": " + quoted(decode_utf8_lossy(captured));
   }
   if (outcome.kind == Kind::FailedWithMessage) line += ", \"message\": " + quoted(outcome.message);

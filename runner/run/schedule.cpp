@@ -302,30 +302,14 @@ CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
 }
 
 void count_result(RunTally& tally, CompletedCheck result) {
-  CheckWithOutput entry{std::move(result.descriptor), std::move(result.captured)};
   switch (result.outcome.kind) {
-    case Kind::Passed:
-      ++tally.passed;
-      tally.successes.push_back(std::move(entry));
-      break;
+    case Kind::Passed: ++tally.passed; break;
+    case Kind::Ignored: ++tally.ignored; break;
     case Kind::Failed:
-      ++tally.failed;
-      tally.failures.push_back(std::move(entry));
-      break;
     case Kind::FailedWithMessage:
-      ++tally.failed;
-      entry.second += "note: " + result.outcome.message;
-      tally.failures.push_back(std::move(entry));
-      break;
-    case Kind::Ignored:
-      ++tally.ignored;
-      tally.ignored_list.push_back(std::move(entry));
-      break;
-    case Kind::TimeLimitExceeded:
-      ++tally.failed;
-      tally.time_failures.push_back(std::move(entry));
-      break;
+    case Kind::TimeLimitExceeded: ++tally.failed; break;
   }
+  tally.results.push_back(std::move(result));
 }
 
 std::expected<bool, IoError> run_console(const RunnerOptions& options,
@@ -333,7 +317,6 @@ std::expected<bool, IoError> run_console(const RunnerOptions& options,
                                          ReportWriter& writer, LogFile* log,
                                          const ScheduleSettings& schedule) {
   RunTally tally;
-  tally.show_output = options.show_output;
   const Clock::time_point suite_start = Clock::now();
 
   std::vector<CheckDescriptor> selected = select_checks(options, registry);

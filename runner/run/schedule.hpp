@@ -42,8 +42,8 @@ struct ScheduleSettings {
 CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
                          const CheckRunSettings& settings);
 
-/// Counts one handled result: the counter of its outcome and the list it belongs to. A
-/// FailedWithMessage result's captured bytes get "note: MESSAGE" appended first.
+/// Counts one handled result: the counter of its outcome, and the result itself appended to the
+/// tally's results.
 void count_result(RunTally& tally, CompletedCheck result);
 
 /// The console run once the writer and the log file exist: selects the checks, reports the run

@@ -147,7 +147,7 @@ TEST(ColorSink, WriteErrorsComeBack) {
 TEST(ColorSink, PrettyRunWithEscapes) {
   Pipe pipe;
   ColorSink sink(ColorTerminal(ansi_entry()), pipe.write_end);
-  PrettyWriter writer(sink, true, false, TimeOptions{});
+  PrettyWriter writer(sink, {.color = true, .time_options = TimeOptions{}});
   const std::vector<Step> steps = {
       {named("tests::a"), passed(), CheckTime{ns(1'000'000)}, ""},
       {named("tests::b"), failed(), CheckTime{ns(61'000'000'000)}, ""},

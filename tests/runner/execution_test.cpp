@@ -175,7 +175,7 @@ TEST_F(Execution, CapturesPrintedOutputPerCheck) {
     ASSERT_EQ(r.writer.finishes.size(), 2u);
     EXPECT_EQ(r.writer.finishes[0].captured, capture_off ? "" : "out line\nerr line\ncout line\n");
     EXPECT_EQ(r.writer.finishes[1].captured, capture_off ? "" : "from child\n");
-    EXPECT_EQ(r.writer.final_tally->successes.size(), 2u);
+    EXPECT_EQ(r.writer.final_tally->results_of(CheckOutcome::Kind::Passed).size(), 2u);
   }
 }
 
@@ -196,11 +196,11 @@ TEST_F(Execution, FailuresAreContainedWithTheirText) {
           "failed at tests/runner/execution_test.cpp:3:8:\ncheck threw an exception: bad thing\n"),
       std::string::npos);
   EXPECT_EQ(r.writer.finishes[2].outcome.kind, CheckOutcome::Kind::Passed);
-  EXPECT_EQ(r.writer.final_tally->failures.size(), 2u);
+  EXPECT_EQ(r.writer.final_tally->results_of(CheckOutcome::Kind::Failed).size(), 2u);
 }
 
 // A failure after the result was sent turns a pass into the after-success failure; the writer
-// sees the output without the note, the tally keeps it with the note.
+// and the tally both see the output without the note (the failure section adds it).
 TEST_F(Execution, FailureAfterSuccessBecomesFailedWithMessage) {
   for (const std::size_t threads : {1u, 2u}) {
     SCOPED_TRACE(threads);
@@ -214,9 +214,11 @@ TEST_F(Execution, FailureAfterSuccessBecomesFailedWithMessage) {
               (CheckOutcome{CheckOutcome::Kind::FailedWithMessage,
                             "check thread failed after reporting success"}));
     EXPECT_EQ(r.writer.finishes[0].captured, "");
-    ASSERT_EQ(r.writer.final_tally->failures.size(), 1u);
-    EXPECT_EQ(r.writer.final_tally->failures[0].second,
-              "note: check thread failed after reporting success");
+    ASSERT_EQ(r.writer.final_tally->results.size(), 1u);
+    const CompletedCheck& kept = r.writer.final_tally->results[0];
+    EXPECT_EQ(kept.descriptor.name, "t::late");
+    EXPECT_EQ(kept.outcome, r.writer.finishes[0].outcome);
+    EXPECT_EQ(kept.captured, "");
   }
 }
 
@@ -257,7 +259,8 @@ TEST_F(Execution, EnsureTimeReclassifiesOnlyPasses) {
   EXPECT_EQ(ensured.writer.finishes[0].outcome.kind, CheckOutcome::Kind::TimeLimitExceeded);
   EXPECT_EQ(ensured.writer.finishes[1].outcome.kind, CheckOutcome::Kind::Failed);
   EXPECT_EQ(ensured.writer.finishes[2].outcome.kind, CheckOutcome::Kind::Passed);  // 60 s / 120 s
-  EXPECT_EQ(ensured.writer.final_tally->time_failures.size(), 1u);
+  EXPECT_EQ(ensured.writer.final_tally->results_of(CheckOutcome::Kind::TimeLimitExceeded).size(),
+            1u);
   EXPECT_EQ(ensured.writer.final_tally->failed, 2u);
 }
 
