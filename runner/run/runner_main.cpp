@@ -76,9 +76,8 @@ std::expected<bool, IoError> console_run(const RunnerOptions& options,
     log.emplace(std::move(*created));
   }
 
-  const ScheduleSettings schedule{threads, presets.long_running_period,
-                                  presets.refuse_thread_creation};
-  return run_console(options, checks, *writer, log ? &*log : nullptr, schedule);
+  return run_console(options, checks, *writer, log ? &*log : nullptr,
+                     ScheduleSettings{threads, presets});
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ class Execution : public ::testing::Test {
 // is given however short the period.
 TEST_F(Execution, SequentialAlternatesStartAndFinish) {
   RunRecord r;
-  ScheduleSettings schedule{1, 1ns, 0};
+  ScheduleSettings schedule{1, {1ns, 0}};
   run(r, {check("a", passes), check("b", fails), check("c", sleeps_briefly)}, one_thread(),
       schedule);
   ASSERT_TRUE(r.result.has_value());
@@ -133,7 +133,7 @@ TEST_F(Execution, ConcurrentReportsInCompletionOrder) {
   run(r,
       {check("waiter", waits_for_release), check("partner", passes),
        check("third", releases_waiter)},
-      RunnerOptions{}, ScheduleSettings{2, 60s, 0});
+      RunnerOptions{}, ScheduleSettings{2, {60s, 0}});
   ASSERT_TRUE(r.result.has_value());
   EXPECT_TRUE(*r.result);
   const auto& ev = r.writer.events;
@@ -153,7 +153,7 @@ TEST_F(Execution, ConcurrentReportsInCompletionOrder) {
 TEST_F(Execution, LongRunningWarningOncePerSlowCheck) {
   RunRecord r;
   run(r, {check("slow", sleeps_long), check("quick", passes)}, RunnerOptions{},
-      ScheduleSettings{2, 200ms, 0});
+      ScheduleSettings{2, {200ms, 0}});
   ASSERT_TRUE(r.result.has_value());
   const auto& ev = r.writer.events;
   EXPECT_EQ(std::count(ev.begin(), ev.end(), "long t::slow"), 1);
@@ -206,7 +206,7 @@ TEST_F(Execution, FailureAfterSuccessBecomesFailedWithMessage) {
     SCOPED_TRACE(threads);
     RunRecord r;
     run(r, {check("late", fails_on_thread_exit)}, RunnerOptions{},
-        ScheduleSettings{threads, 60s, 0});
+        ScheduleSettings{threads, {60s, 0}});
     ASSERT_TRUE(r.result.has_value());
     EXPECT_FALSE(*r.result);
     ASSERT_EQ(r.writer.finishes.size(), 1u);
@@ -230,7 +230,7 @@ TEST_F(Execution, BenchWithoutTestIgnoresEveryCheck) {
   options.run_benches = true;
   RunRecord r;
   run(r, {check("a", counts_calls), check("b", counts_calls)}, options,
-      ScheduleSettings{2, 60s, 0});
+      ScheduleSettings{2, {60s, 0}});
   EXPECT_EQ(entry_calls.load(), 0);
   ASSERT_TRUE(r.result.has_value());
   EXPECT_TRUE(*r.result);
@@ -364,7 +364,7 @@ TEST_F(Execution, WorkerNamedAfterCheckAndEagainFallback) {
   for (const std::size_t threads : {1u, 3u}) {
     RunRecord fallback;
     run(fallback, {check("records", records_thread), check("b", fails)}, RunnerOptions{},
-        ScheduleSettings{threads, 60s, EAGAIN});
+        ScheduleSettings{threads, {60s, EAGAIN}});
     ASSERT_TRUE(fallback.result.has_value());
     EXPECT_EQ(fallback.writer.finishes.size(), 2u);
     EXPECT_EQ(fallback.writer.finishes[1].outcome.kind, CheckOutcome::Kind::Failed);
