@@ -57,7 +57,9 @@ IoResult PrettyWriter::check_finished(const CheckDescriptor& check, const CheckO
   }
   IoResult word;
   switch (outcome.kind) {
-    case CheckOutcome::Kind::Passed: word = put_colored(sink_, settings_.color, "ok", Color::Green); break;
+    case CheckOutcome::Kind::Passed:
+      word = put_colored(sink_, settings_.color, "ok", Color::Green);
+      break;
     case CheckOutcome::Kind::Failed:
     case CheckOutcome::Kind::FailedWithMessage:
       word = put_colored(sink_, settings_.color, "FAILED", Color::Red);
@@ -97,7 +99,9 @@ std::expected<bool, IoError> PrettyWriter::end_run(const RunTally& tally) {
       }
     }
   }
-  if (auto r = write_result_line(sink_, settings_.color, tally); !r) return std::unexpected(r.error());
+  if (auto r = write_result_line(sink_, settings_.color, tally); !r) {
+    return std::unexpected(r.error());
+  }
   return tally.failed == 0;
 }
 

@@ -35,7 +35,8 @@ namespace checkrun {
   };
   *os << "RunnerOptions{list=" << o.list << " filters=";
   list(o.filters);
-  *os << " exact=" << o.exact << " exclude=" << o.exclude_should_fail << " ignored=" << static_cast<int>(o.ignored)
+  *os << " exact=" << o.exact << " exclude=" << o.exclude_should_fail
+      << " ignored=" << static_cast<int>(o.ignored)
       << " run_checks=" << o.run_checks << " run_benches=" << o.run_benches
       << " logfile=" << o.logfile.value_or("<none>") << " nocapture=" << o.nocapture
       << " color=" << static_cast<int>(o.color) << " format=" << static_cast<int>(o.format)
