@@ -66,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const checkrun::ParseOutcome outcome = checkrun::parse_options(args, env);
   if (const auto* options = std::get_if<checkrun::RunnerOptions>(&outcome)) {
     require(!options->test_threads || *options->test_threads > 0);
-    require(!options->abort_mode);
     require(options->run_checks || options->run_benches);
     if (options->time_options) {
       for (const auto& limits : {options->time_options->unit, options->time_options->integration,

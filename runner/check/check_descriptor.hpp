@@ -29,9 +29,7 @@ struct CheckDescriptor {
   std::size_t end_col = 0;
   ShouldFail should_fail = ShouldFail::No;
   std::string should_fail_message{};  ///< text the failure must contain, for YesWithMessage
-  bool compile_fail = false;
-  bool no_run = false;
-  bool bench = false;  ///< a benchmark rather than a plain check
+  bool bench = false;  ///< a benchmark; without --bench it is run as a plain check
   CheckKind kind = CheckKind::Unknown;
   CheckFn entry = nullptr;
 

@@ -12,9 +12,9 @@
 namespace checkrun {
 
 struct CheckOutcome {
-  enum class Kind { Passed, Failed, FailedWithMessage, Ignored, BenchSamples, TimeLimitExceeded };
+  enum class Kind { Passed, Failed, FailedWithMessage, Ignored, TimeLimitExceeded };
   Kind kind = Kind::Passed;
-  std::string message;  ///< for FailedWithMessage (and the bench summary text)
+  std::string message;  ///< for FailedWithMessage
 
   bool is_failure() const {
     return kind == Kind::Failed || kind == Kind::FailedWithMessage || kind == Kind::TimeLimitExceeded;

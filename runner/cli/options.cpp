@@ -8,6 +8,7 @@
 #include <expected>
 #include <limits>
 #include <string_view>
+#include <variant>
 
 namespace checkrun {
 
@@ -92,6 +93,176 @@ const std::string* value_of(const ScannedArgs& scanned, OptionId id) {
   return values.empty() ? nullptr : &values.front();
 }
 
+
+// Why parsing stops short of options: a bad command line or a bad environment value.
+using ParseStop = std::variant<OptionError, SettingFailure>;
+using StepResult = std::expected<void, ParseStop>;
+
+// One step of interpretation: reads its part of the scanned arguments (and environment) into
+// the options, given whether the unstable-options switch is on.
+using Step = StepResult (*)(const ScannedArgs& given, const EnvLookup& env, bool unstable,
+                            RunnerOptions& options);
+
+// "-Z unstable-options": accepted only while the unstable-features variable is set; true when
+// it is given.
+std::expected<bool, OptionError> read_unstable_switch(const ScannedArgs& given,
+                                                      const EnvLookup& env) {
+  const std::string* z = value_of(given, OptionId::Unstable);
+  if (z == nullptr) return false;
+  if (!env(UNSTABLE_VARIABLE)) {
+    return std::unexpected(
+        OptionError{"the option `Z` is only accepted on the development channel (set " +
+                    std::string(UNSTABLE_VARIABLE) + " to enable it)"});
+  }
+  if (*z != "unstable-options") return std::unexpected(OptionError{"Unrecognized option to `Z`"});
+  return true;
+}
+
+// The flags behind the unstable-options switch, checked in the order of the help text.
+StepResult read_gated_flags(const ScannedArgs& given, const EnvLookup& /*env*/, bool unstable,
+                            RunnerOptions& options) {
+  constexpr OptionId GATED_FLAGS[] = {OptionId::ForceRunInProcess,
+                                      OptionId::ExcludeExpectedFailures, OptionId::FailFast,
+                                      OptionId::ReportTime, OptionId::EnsureTime};
+  for (const OptionId flag : GATED_FLAGS) {
+    if (given.has(flag) && !unstable) {
+      return std::unexpected(OptionError{gated("--" + option_spec(flag).display_name(), "flag")});
+    }
+  }
+  // --force-run-in-process only matters to a runner that starts a process per check, which
+  // this one never does: past the gate it changes nothing.
+  options.exclude_should_fail = given.has(OptionId::ExcludeExpectedFailures);
+  options.fail_fast = given.has(OptionId::FailFast);
+  return {};
+}
+
+// --report-time and --ensure-time, with the time limits of the environment.
+StepResult read_time_settings(const ScannedArgs& given, const EnvLookup& env, bool /*unstable*/,
+                              RunnerOptions& options) {
+  if (given.has(OptionId::ReportTime) || given.has(OptionId::EnsureTime)) {
+    auto time = read_time_options(env, given.has(OptionId::EnsureTime));
+    if (!time) return std::unexpected(SettingFailure{std::move(time.error())});
+    options.time_options = *time;
+  }
+  return {};
+}
+
+// --shuffle and --shuffle-seed, or their environment settings while the switch is on.
+StepResult read_shuffle(const ScannedArgs& given, const EnvLookup& env, bool unstable,
+                        RunnerOptions& options) {
+  if (given.has(OptionId::Shuffle)) {
+    if (!unstable) return std::unexpected(OptionError{gated("--shuffle", "flag")});
+    options.shuffle = true;
+  } else if (unstable) {
+    options.shuffle = switched_on(env, SHUFFLE_VARIABLE);
+  }
+
+  if (const std::string* seed = value_of(given, OptionId::ShuffleSeed)) {
+    if (!unstable) return std::unexpected(OptionError{gated("--shuffle-seed", "option")});
+    auto number = parse_decimal_u64(*seed);
+    if (!number) {
+      return std::unexpected(OptionError{
+          "argument for --shuffle-seed must be a number (error: " + number.error() + ")"});
+    }
+    options.shuffle_seed = *number;
+  } else if (unstable) {
+    if (const std::optional<std::string> text = env(SHUFFLE_SEED_VARIABLE)) {
+      auto number = parse_decimal_u64(*text);
+      if (!number) {
+        return std::unexpected(SettingFailure{std::string(SHUFFLE_SEED_VARIABLE) + " is `" +
+                                              *text + "`, should be a number"});
+      }
+      options.shuffle_seed = *number;
+    }
+  }
+  return {};
+}
+
+// What is selected and how: exact matching, listing, skips, benchmarks and checks, the log
+// file, the ignored mode and the filters.
+StepResult read_selection(const ScannedArgs& given, const EnvLookup& /*env*/, bool /*unstable*/,
+                          RunnerOptions& options) {
+  options.exact = given.has(OptionId::Exact);
+  options.list = given.has(OptionId::List);
+  options.skip = given.values(OptionId::Skip);
+  options.run_benches = given.has(OptionId::Bench);
+  options.run_checks = !given.has(OptionId::Bench) || given.has(OptionId::Test);
+
+  if (const std::string* path = value_of(given, OptionId::Logfile)) options.logfile = *path;
+
+  const bool include_ignored = given.has(OptionId::IncludeIgnored);
+  const bool only_ignored = given.has(OptionId::Ignored);
+  if (include_ignored && only_ignored) {
+    return std::unexpected(
+        OptionError{"the options --include-ignored and --ignored are mutually exclusive"});
+  }
+  options.ignored = include_ignored ? IgnoredMode::Include
+                    : only_ignored  ? IgnoredMode::Only
+                                    : IgnoredMode::No;
+
+  options.filters = given.free;
+  return {};
+}
+
+// Output capture (the flags or the environment switch) and --test-threads.
+StepResult read_capture_and_threads(const ScannedArgs& given, const EnvLookup& env,
+                                    bool /*unstable*/, RunnerOptions& options) {
+  options.nocapture = given.has(OptionId::NoCapture) || given.has(OptionId::NoCaptureDeprecated) ||
+                      switched_on(env, NOCAPTURE_VARIABLE);
+
+  if (const std::string* threads = value_of(given, OptionId::TestThreads)) {
+    auto number = parse_decimal_u64(*threads);
+    if (!number) {
+      return std::unexpected(OptionError{
+          "argument for --test-threads must be a number > 0 (error: " + number.error() + ")"});
+    }
+    if (*number == 0) {
+      return std::unexpected(OptionError{"argument for --test-threads must not be 0"});
+    }
+    options.test_threads = static_cast<std::size_t>(*number);
+  }
+  return {};
+}
+
+StepResult read_color(const ScannedArgs& given, const EnvLookup& /*env*/, bool /*unstable*/,
+                      RunnerOptions& options) {
+  const std::string* color = value_of(given, OptionId::Color);
+  if (color == nullptr) return {};
+  if (*color == "auto") {
+    options.color = ColorChoice::Auto;
+  } else if (*color == "always") {
+    options.color = ColorChoice::Always;
+  } else if (*color == "never") {
+    options.color = ColorChoice::Never;
+  } else {
+    return std::unexpected(OptionError{
+        "argument for --color must be auto, always, or never (was " + *color + ")"});
+  }
+  return {};
+}
+
+// --format (json and junit only behind the switch), else -q for terse; and --show-output.
+StepResult read_format(const ScannedArgs& given, const EnvLookup& /*env*/, bool unstable,
+                       RunnerOptions& options) {
+  if (const std::string* format = value_of(given, OptionId::Format)) {
+    if (*format == "pretty") {
+      options.format = ReportFormat::Pretty;
+    } else if (*format == "terse") {
+      options.format = ReportFormat::Terse;
+    } else if (*format == "json" || *format == "junit") {
+      if (!unstable) return std::unexpected(OptionError{gated(*format, "format")});
+      options.format = *format == "json" ? ReportFormat::Json : ReportFormat::Junit;
+    } else {
+      return std::unexpected(OptionError{
+          "argument for --format must be pretty, terse, json or junit (was " + *format + ")"});
+    }
+  } else {
+    options.format = given.has(OptionId::Quiet) ? ReportFormat::Terse : ReportFormat::Pretty;
+  }
+
+  options.show_output = given.has(OptionId::ShowOutput);
+  return {};
+}
 }  // namespace
 
 bool use_color(ColorChoice choice, bool capture_on, bool stdout_is_tty) {
@@ -114,125 +285,18 @@ ParseOutcome parse_options(const std::vector<std::string>& args, const EnvLookup
     return HelpRequested{help_text(args.empty() ? std::string_view("...") : args.front())};
   }
 
+  const auto unstable = read_unstable_switch(given, env);
+  if (!unstable) return unstable.error();
+
+  // The steps run in this order, so that the first fault of a command line decides its error.
   RunnerOptions options;
-
-  bool unstable = false;
-  if (const std::string* z = value_of(given, OptionId::Unstable)) {
-    if (!env(UNSTABLE_VARIABLE)) {
-      return OptionError{"the option `Z` is only accepted on the development channel (set " +
-                         std::string(UNSTABLE_VARIABLE) + " to enable it)"};
-    }
-    if (*z != "unstable-options") return OptionError{"Unrecognized option to `Z`"};
-    unstable = true;
-  }
-
-  constexpr OptionId GATED_FLAGS[] = {OptionId::ForceRunInProcess,
-                                      OptionId::ExcludeExpectedFailures, OptionId::FailFast,
-                                      OptionId::ReportTime, OptionId::EnsureTime};
-  for (const OptionId flag : GATED_FLAGS) {
-    if (given.has(flag) && !unstable) {
-      return OptionError{gated("--" + option_spec(flag).display_name(), "flag")};
+  for (const Step step : {read_gated_flags, read_time_settings, read_shuffle, read_selection,
+                          read_capture_and_threads, read_color, read_format}) {
+    if (auto r = step(given, env, *unstable, options); !r) {
+      return std::visit([](auto&& stop) -> ParseOutcome { return std::move(stop); },
+                        std::move(r.error()));
     }
   }
-  options.force_run_in_process = given.has(OptionId::ForceRunInProcess);
-  options.exclude_should_fail = given.has(OptionId::ExcludeExpectedFailures);
-  options.fail_fast = given.has(OptionId::FailFast);
-
-  if (given.has(OptionId::ReportTime) || given.has(OptionId::EnsureTime)) {
-    auto time = read_time_options(env, given.has(OptionId::EnsureTime));
-    if (!time) return SettingFailure{std::move(time.error())};
-    options.time_options = *time;
-  }
-
-  if (given.has(OptionId::Shuffle)) {
-    if (!unstable) return OptionError{gated("--shuffle", "flag")};
-    options.shuffle = true;
-  } else if (unstable) {
-    options.shuffle = switched_on(env, SHUFFLE_VARIABLE);
-  }
-
-  if (const std::string* seed = value_of(given, OptionId::ShuffleSeed)) {
-    if (!unstable) return OptionError{gated("--shuffle-seed", "option")};
-    auto number = parse_decimal_u64(*seed);
-    if (!number) {
-      return OptionError{"argument for --shuffle-seed must be a number (error: " + number.error() +
-                         ")"};
-    }
-    options.shuffle_seed = *number;
-  } else if (unstable) {
-    if (const std::optional<std::string> text = env(SHUFFLE_SEED_VARIABLE)) {
-      auto number = parse_decimal_u64(*text);
-      if (!number) {
-        return SettingFailure{std::string(SHUFFLE_SEED_VARIABLE) + " is `" + *text +
-                              "`, should be a number"};
-      }
-      options.shuffle_seed = *number;
-    }
-  }
-
-  const bool quiet = given.has(OptionId::Quiet);
-  options.exact = given.has(OptionId::Exact);
-  options.list = given.has(OptionId::List);
-  options.skip = given.values(OptionId::Skip);
-  options.run_benches = given.has(OptionId::Bench);
-  options.run_checks = !given.has(OptionId::Bench) || given.has(OptionId::Test);
-
-  if (const std::string* path = value_of(given, OptionId::Logfile)) options.logfile = *path;
-
-  const bool include_ignored = given.has(OptionId::IncludeIgnored);
-  const bool only_ignored = given.has(OptionId::Ignored);
-  if (include_ignored && only_ignored) {
-    return OptionError{"the options --include-ignored and --ignored are mutually exclusive"};
-  }
-  options.ignored = include_ignored ? IgnoredMode::Include
-                    : only_ignored  ? IgnoredMode::Only
-                                    : IgnoredMode::No;
-
-  options.filters = given.free;
-
-  options.nocapture = given.has(OptionId::NoCapture) || given.has(OptionId::NoCaptureDeprecated) ||
-                      switched_on(env, NOCAPTURE_VARIABLE);
-
-  if (const std::string* threads = value_of(given, OptionId::TestThreads)) {
-    auto number = parse_decimal_u64(*threads);
-    if (!number) {
-      return OptionError{
-          "argument for --test-threads must be a number > 0 (error: " + number.error() + ")"};
-    }
-    if (*number == 0) return OptionError{"argument for --test-threads must not be 0"};
-    options.test_threads = static_cast<std::size_t>(*number);
-  }
-
-  if (const std::string* color = value_of(given, OptionId::Color)) {
-    if (*color == "auto") {
-      options.color = ColorChoice::Auto;
-    } else if (*color == "always") {
-      options.color = ColorChoice::Always;
-    } else if (*color == "never") {
-      options.color = ColorChoice::Never;
-    } else {
-      return OptionError{"argument for --color must be auto, always, or never (was " + *color +
-                         ")"};
-    }
-  }
-
-  if (const std::string* format = value_of(given, OptionId::Format)) {
-    if (*format == "pretty") {
-      options.format = ReportFormat::Pretty;
-    } else if (*format == "terse") {
-      options.format = ReportFormat::Terse;
-    } else if (*format == "json" || *format == "junit") {
-      if (!unstable) return OptionError{gated(*format, "format")};
-      options.format = *format == "json" ? ReportFormat::Json : ReportFormat::Junit;
-    } else {
-      return OptionError{"argument for --format must be pretty, terse, json or junit (was " +
-                         *format + ")"};
-    }
-  } else {
-    options.format = quiet ? ReportFormat::Terse : ReportFormat::Pretty;
-  }
-
-  options.show_output = given.has(OptionId::ShowOutput);
   return options;
 }
 

@@ -42,7 +42,6 @@ struct RunnerOptions {
   bool list = false;
   std::vector<std::string> filters;  ///< free arguments, in order
   bool exact = false;
-  bool force_run_in_process = false;
   bool exclude_should_fail = false;  ///< --exclude-expected-failures
   IgnoredMode ignored = IgnoredMode::No;
   bool run_checks = true;
@@ -58,7 +57,6 @@ struct RunnerOptions {
   std::optional<TimeOptions> time_options;
   bool fail_fast = false;
   bool show_output = false;
-  bool abort_mode = false;  ///< always false here
 
   bool operator==(const RunnerOptions&) const = default;
 };

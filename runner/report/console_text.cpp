@@ -26,7 +26,7 @@ std::string listed_line(const CheckDescriptor& check, std::string_view kind) {
   return line;
 }
 
-IoResult write_section(OutputSink& sink, const std::vector<CheckWithOutput>& entries,
+IoResult write_section(OutputSink& sink, const std::vector<const CompletedCheck*>& entries,
                        std::string_view title) {
   const std::string header = "\n" + std::string(title) + ":\n";
   if (auto r = put_plain(sink, header); !r) return r;
@@ -34,11 +34,16 @@ IoResult write_section(OutputSink& sink, const std::vector<CheckWithOutput>& ent
   std::vector<std::string_view> names;
   names.reserve(entries.size());
   std::string block;
-  for (const auto& [check, captured] : entries) {
-    names.push_back(check.name);
-    if (captured.empty()) continue;
-    block += "---- " + check.name + " stdout ----\n";
-    block += decode_utf8_lossy(captured);
+  for (const CompletedCheck* entry : entries) {
+    const std::string& name = entry->descriptor.name;
+    names.push_back(name);
+    const bool noted = entry->outcome.kind == CheckOutcome::Kind::FailedWithMessage;
+    if (entry->captured.empty() && !noted) continue;
+    block += "---- " + name + " stdout ----\n";
+    // The note joins the bytes before decoding, so a sequence cut short at the end of the
+    // captured bytes reads exactly as it would in one piece.
+    block += noted ? decode_utf8_lossy(entry->captured + "note: " + entry->outcome.message)
+                   : decode_utf8_lossy(entry->captured);
     block += "\n";
   }
   if (!block.empty()) {

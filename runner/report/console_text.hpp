@@ -25,9 +25,10 @@ std::string running_long_line(const CheckDescriptor& check);
 std::string listed_line(const CheckDescriptor& check, std::string_view kind);
 
 /// A titled section: the header, the "---- NAME stdout ----" blocks of the entries that
-/// captured something (as lossily decoded text), the header again, then the names sorted by
-/// their bytes, each on its own indented line.
-IoResult write_section(OutputSink& sink, const std::vector<CheckWithOutput>& entries,
+/// captured something (as lossily decoded text; a failure with a message shows the captured
+/// bytes followed by "note: MESSAGE"), the header again, then the names sorted by their bytes,
+/// each on its own indented line.
+IoResult write_section(OutputSink& sink, const std::vector<const CompletedCheck*>& entries,
                        std::string_view title);
 
 /// "\ntest result: ok. 1 passed; ... filtered out; finished in 0.00s\n\n", the verdict word

@@ -16,7 +16,8 @@ std::string number(std::uint64_t n) { return std::to_string(n); }
 
 }  // namespace
 
-JsonWriter::JsonWriter(OutputSink& sink) : sink_(sink) {}
+JsonWriter::JsonWriter(OutputSink& sink, const RunWriterSettings& settings)
+    : sink_(sink), show_output_(settings.show_output) {}
 
 IoResult JsonWriter::begin_listing() {
   return sink_.write("{ \"type\": \"suite\", \"event\": \"discovery\" }\n");
@@ -35,8 +36,8 @@ IoResult JsonWriter::check_listed(const CheckDescriptor& check, std::string_view
 
 IoResult JsonWriter::end_listing(const ListCounts& counts) {
   return sink_.write("{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": " +
-                     number(counts.checks) + ", \"benchmarks\": " + number(counts.benchmarks) +
-                     ", \"total\": " + number(counts.checks + counts.benchmarks) +
+                     number(counts.checks) + ", \"benchmarks\": 0, \"total\": " +
+                     number(counts.checks) +
                      ", \"ignored\": " + number(counts.ignored) + " }\n");
 }
 
@@ -59,13 +60,8 @@ IoResult JsonWriter::check_running_long(const CheckDescriptor& check) {
 
 IoResult JsonWriter::check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
                                     std::optional<CheckTime> time, std::string_view captured,
-                                    const RunTally& tally) {
+                                    const RunTally& /*tally*/) {
   using Kind = CheckOutcome::Kind;
-  if (outcome.kind == Kind::BenchSamples) {
-    // Benchmarks are not registered here; their summary travels as text.
-    return sink_.write("{ \"type\": \"bench\", \"name\": " + quoted(check.name) +
-                       ", \"summary\": " + quoted(outcome.message) + " }\n");
-  }
   std::string event;
   switch (outcome.kind) {
     case Kind::Passed: event = "ok"; break;
@@ -75,7 +71,7 @@ IoResult JsonWriter::check_finished(const CheckDescriptor& check, const CheckOut
   std::string line = "{ \"type\": \"test\", \"name\": " + quoted(check.name) + ", \"event\": \"" +
                      event + "\"";
   if (time) line += ", \"exec_time\": " + shortest_seconds(time->duration);
-  if (!captured.empty() && (outcome.kind != Kind::Passed || tally.show_output)) {
+  if (!captured.empty() && (outcome.kind != Kind::Passed || show_output_)) {
     line += ", \"stdout\": " + quoted(decode_utf8_lossy(captured));
   }
   if (outcome.kind == Kind::FailedWithMessage) line += ", \"message\": " + quoted(outcome.message);

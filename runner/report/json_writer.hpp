@@ -9,10 +9,10 @@ namespace checkrun {
 /// Writes each event as one line, "{ ", members joined by ", ", " }" and a line feed, handed to
 /// the sink in a single write and never flushed by the writer (the sink decides when a line
 /// leaves). Texts are escaped by json_escape; captured output is lossily decoded first.
-class JsonWriter final : public ReportWriter {
+class JsonWriter final : public ReportWriter, public ListWriter {
  public:
-  /// `sink` must outlive the writer.
-  explicit JsonWriter(OutputSink& sink);
+  /// `sink` must outlive the writer. Of the settings it uses show-output.
+  explicit JsonWriter(OutputSink& sink, const RunWriterSettings& settings = {});
 
   IoResult begin_listing() override;
   IoResult check_listed(const CheckDescriptor& check, std::string_view kind) override;
@@ -27,6 +27,7 @@ class JsonWriter final : public ReportWriter {
 
  private:
   OutputSink& sink_;
+  bool show_output_;
 };
 
 }  // namespace checkrun

@@ -36,29 +36,11 @@ std::pair<std::string, std::string> junit_names(const CheckDescriptor& check) {
   return {"unknown", std::string(name)};
 }
 
-JunitWriter::JunitWriter(OutputSink& sink) : sink_(sink) {}
-
-IoResult JunitWriter::begin_listing() { return {}; }
-
-IoResult JunitWriter::check_listed(const CheckDescriptor& /*check*/, std::string_view /*kind*/) {
-  return {};
-}
-
-IoResult JunitWriter::end_listing(const ListCounts& /*counts*/) { return {}; }
+JunitWriter::JunitWriter(OutputSink& sink, const RunWriterSettings& settings)
+    : sink_(sink), show_output_(settings.show_output) {}
 
 IoResult JunitWriter::begin_run(std::uint64_t /*count*/, std::optional<std::uint64_t> /*seed*/) {
   return sink_.write(DECLARATION);
-}
-
-IoResult JunitWriter::check_started(const CheckDescriptor& /*check*/) { return {}; }
-
-IoResult JunitWriter::check_running_long(const CheckDescriptor& /*check*/) { return {}; }
-
-IoResult JunitWriter::check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
-                                     std::optional<CheckTime> time, std::string_view captured,
-                                     const RunTally& /*tally*/) {
-  records_.push_back(Record{check, outcome, time.value_or(CheckTime{}), std::string(captured)});
-  return {};
 }
 
 std::expected<bool, IoError> JunitWriter::end_run(const RunTally& tally) {
@@ -68,20 +50,16 @@ std::expected<bool, IoError> JunitWriter::end_run(const RunTally& tally) {
          std::to_string(tally.failed) + "\" tests=\"" + std::to_string(tally.total) +
          "\" skipped=\"" + std::to_string(tally.ignored) + "\" >";
 
-  for (const Record& record : records_) {
+  for (const CompletedCheck& record : tally.results) {
     if (record.outcome.kind == Kind::Ignored) continue;
-    const auto [class_name, name] = junit_names(record.check);
-    const std::string time = shortest_seconds(record.time.duration);
-    if (record.outcome.kind == Kind::BenchSamples) {
-      doc += "<testcase classname=\"benchmark::" + xml_attribute_text(class_name) + "\" name=\"" +
-             xml_attribute_text(name) + "\" time=\"" + time + "\" />";
-      continue;
-    }
+    const auto [class_name, name] = junit_names(record.descriptor);
+    // Times are measured only while time reporting is on; the document then shows 0.
+    const std::string time = shortest_seconds(record.time.value_or(CheckTime{}).duration);
     doc += "<testcase classname=\"" + xml_attribute_text(class_name) + "\" name=\"" +
            xml_attribute_text(name) + "\" time=\"" + time + "\"";
     switch (record.outcome.kind) {
       case Kind::Passed:
-        if (record.captured.empty() || !tally.show_output) {
+        if (record.captured.empty() || !show_output_) {
           doc += "/>";
         } else {
           doc += "><system-out>" + output_text(record.captured) + "</system-out></testcase>";
@@ -102,8 +80,7 @@ std::expected<bool, IoError> JunitWriter::end_run(const RunTally& tally) {
         doc += "</testcase>";
         break;
       case Kind::TimeLimitExceeded: doc += "><failure type=\"timeout\"/></testcase>"; break;
-      case Kind::Ignored:
-      case Kind::BenchSamples: break;
+      case Kind::Ignored: break;
     }
   }
   doc += "<system-out/><system-err/></testsuite></testsuites>\n";

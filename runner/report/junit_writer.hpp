@@ -4,7 +4,6 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "runner/report/report_writer.hpp"
 
@@ -17,36 +16,21 @@ namespace checkrun {
 /// " - ". Pure.
 std::pair<std::string, std::string> junit_names(const CheckDescriptor& check);
 
-/// Collects the finished checks and writes the document in one piece at run end, all on one
-/// line but its final line feed. Never flushes and never colours. Attribute texts go through
-/// xml_attribute_text, captured output through lossy decoding and cdata_wrap.
+/// Writes the declaration at run start and the rest of the document in one piece at run end,
+/// from the results the tally holds, all on one line but its final line feed. Never flushes
+/// and never colours. Attribute texts go through xml_attribute_text, captured output through
+/// lossy decoding and cdata_wrap. A junit listing goes through the pretty writer.
 class JunitWriter final : public ReportWriter {
  public:
-  /// `sink` must outlive the writer.
-  explicit JunitWriter(OutputSink& sink);
+  /// `sink` must outlive the writer. Of the settings it uses show-output.
+  explicit JunitWriter(OutputSink& sink, const RunWriterSettings& settings = {});
 
-  /// The listing operations write nothing: a junit listing goes through the pretty writer.
-  IoResult begin_listing() override;
-  IoResult check_listed(const CheckDescriptor& check, std::string_view kind) override;
-  IoResult end_listing(const ListCounts& counts) override;
   IoResult begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) override;
-  IoResult check_started(const CheckDescriptor& check) override;
-  IoResult check_running_long(const CheckDescriptor& check) override;
-  IoResult check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
-                          std::optional<CheckTime> time, std::string_view captured,
-                          const RunTally& tally) override;
   std::expected<bool, IoError> end_run(const RunTally& tally) override;
 
  private:
-  struct Record {
-    CheckDescriptor check;
-    CheckOutcome outcome;
-    CheckTime time;
-    std::string captured;
-  };
-
   OutputSink& sink_;
-  std::vector<Record> records_;
+  bool show_output_;
 };
 
 }  // namespace checkrun

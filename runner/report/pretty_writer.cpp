@@ -10,7 +10,7 @@ namespace checkrun {
 
 namespace {
 
-// "1 test", "0 tests", "2 benchmarks".
+// "1 test", "0 tests".
 std::string count_phrase(std::uint64_t count, std::string_view word) {
   std::string text = std::to_string(count) + " ";
   text += word;
@@ -20,22 +20,19 @@ std::string count_phrase(std::uint64_t count, std::string_view word) {
 
 }  // namespace
 
-PrettyWriter::PrettyWriter(OutputSink& sink, bool color, bool multi_worker,
-                           std::optional<TimeOptions> time_options)
-    : sink_(sink), color_(color), multi_worker_(multi_worker), time_options_(time_options) {}
-
-IoResult PrettyWriter::begin_listing() { return {}; }
+PrettyWriter::PrettyWriter(OutputSink& sink, const RunWriterSettings& settings)
+    : sink_(sink), settings_(settings) {}
 
 IoResult PrettyWriter::check_listed(const CheckDescriptor& check, std::string_view kind) {
   return put_plain(sink_, listed_line(check, kind));
 }
 
 IoResult PrettyWriter::end_listing(const ListCounts& counts) {
-  if (counts.checks != 0 || counts.benchmarks != 0) {
+  if (counts.checks != 0) {
     if (auto r = put_plain(sink_, "\n"); !r) return r;
   }
-  return put_plain(sink_, count_phrase(counts.checks, "test") + ", " +
-                              count_phrase(counts.benchmarks, "benchmark") + "\n");
+  // Benchmarks are never listed on their own: every listed entry is a test.
+  return put_plain(sink_, count_phrase(counts.checks, "test") + ", 0 benchmarks\n");
 }
 
 IoResult PrettyWriter::begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) {
@@ -44,7 +41,7 @@ IoResult PrettyWriter::begin_run(std::uint64_t count, std::optional<std::uint64_
 
 IoResult PrettyWriter::check_started(const CheckDescriptor& check) {
   // With several workers lines would interleave, so the head waits for the result.
-  if (multi_worker_) return {};
+  if (settings_.multi_worker) return {};
   return write_line_head(check);
 }
 
@@ -55,53 +52,56 @@ IoResult PrettyWriter::check_running_long(const CheckDescriptor& check) {
 IoResult PrettyWriter::check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
                                       std::optional<CheckTime> time, std::string_view /*captured*/,
                                       const RunTally& /*tally*/) {
-  if (multi_worker_) {
+  if (settings_.multi_worker) {
     if (auto r = write_line_head(check); !r) return r;
   }
   IoResult word;
   switch (outcome.kind) {
-    case CheckOutcome::Kind::Passed: word = put_colored(sink_, color_, "ok", Color::Green); break;
+    case CheckOutcome::Kind::Passed:
+      word = put_colored(sink_, settings_.color, "ok", Color::Green);
+      break;
     case CheckOutcome::Kind::Failed:
     case CheckOutcome::Kind::FailedWithMessage:
-      word = put_colored(sink_, color_, "FAILED", Color::Red);
+      word = put_colored(sink_, settings_.color, "FAILED", Color::Red);
       break;
     case CheckOutcome::Kind::TimeLimitExceeded:
-      word = put_colored(sink_, color_, "FAILED (time limit exceeded)", Color::Red);
+      word = put_colored(sink_, settings_.color, "FAILED (time limit exceeded)", Color::Red);
       break;
     case CheckOutcome::Kind::Ignored:
-      word = put_colored(sink_, color_, "ignored", Color::Yellow);
-      break;
-    case CheckOutcome::Kind::BenchSamples:
-      // Benchmarks are not registered here; their summary text stands in for the word.
-      word = put_plain(sink_, "bench: " + outcome.message);
+      word = put_colored(sink_, settings_.color, "ignored", Color::Yellow);
       break;
   }
   if (!word) return word;
-  if (time_options_ && time) {
+  if (settings_.time_options && time) {
     if (auto r = write_time(check, *time); !r) return r;
   }
   return put_plain(sink_, "\n");
 }
 
 std::expected<bool, IoError> PrettyWriter::end_run(const RunTally& tally) {
-  if (tally.show_output) {
-    if (auto r = write_section(sink_, tally.successes, "successes"); !r) {
+  using Kind = CheckOutcome::Kind;
+  if (settings_.show_output) {
+    if (auto r = write_section(sink_, tally.results_of(Kind::Passed), "successes"); !r) {
       return std::unexpected(r.error());
     }
   }
   if (tally.failed != 0) {
-    if (!tally.failures.empty()) {
-      if (auto r = write_section(sink_, tally.failures, "failures"); !r) {
+    const auto failures = tally.results_of(Kind::Failed, Kind::FailedWithMessage);
+    if (!failures.empty()) {
+      if (auto r = write_section(sink_, failures, "failures"); !r) {
         return std::unexpected(r.error());
       }
     }
-    if (!tally.time_failures.empty()) {
-      if (auto r = write_section(sink_, tally.time_failures, "failures (time limit exceeded)"); !r) {
+    const auto time_failures = tally.results_of(Kind::TimeLimitExceeded);
+    if (!time_failures.empty()) {
+      if (auto r = write_section(sink_, time_failures, "failures (time limit exceeded)"); !r) {
         return std::unexpected(r.error());
       }
     }
   }
-  if (auto r = write_result_line(sink_, color_, tally); !r) return std::unexpected(r.error());
+  if (auto r = write_result_line(sink_, settings_.color, tally); !r) {
+    return std::unexpected(r.error());
+  }
   return tally.failed == 0;
 }
 
@@ -111,8 +111,8 @@ IoResult PrettyWriter::write_line_head(const CheckDescriptor& check) {
 
 IoResult PrettyWriter::write_time(const CheckDescriptor& check, CheckTime time) {
   const std::string text = " <" + time.text() + ">";
-  if (!color_) return put_plain(sink_, text);
-  const TimeLimits limits = limits_for(*time_options_, check.kind);
+  if (!settings_.color) return put_plain(sink_, text);
+  const TimeLimits limits = limits_for(*settings_.time_options, check.kind);
   if (time.duration >= limits.critical) return put_colored(sink_, true, text, Color::Red);
   if (time.duration >= limits.warn) return put_colored(sink_, true, text, Color::Yellow);
   return put_plain(sink_, text);

@@ -12,14 +12,13 @@ namespace checkrun {
 /// Writes "test NAME ... ok" lines as checks finish and the sections at the end; every piece is
 /// flushed at once. With several workers the line is written whole when the check finishes,
 /// else its head goes out when the check starts. Also lists checks as "NAME: test".
-class PrettyWriter final : public ReportWriter {
+class PrettyWriter final : public ReportWriter, public ListWriter {
  public:
-  /// `sink` must outlive the writer. `time_options` present: check times are shown, coloured
-  /// by the warn and critical limits of each check's kind when `color` is on.
-  PrettyWriter(OutputSink& sink, bool color, bool multi_worker,
-               std::optional<TimeOptions> time_options);
+  /// `sink` must outlive the writer. With time options check times are shown, coloured by the
+  /// warn and critical limits of each check's kind when colour is on. A listing needs no
+  /// settings.
+  explicit PrettyWriter(OutputSink& sink, const RunWriterSettings& settings = {});
 
-  IoResult begin_listing() override;
   IoResult check_listed(const CheckDescriptor& check, std::string_view kind) override;
   IoResult end_listing(const ListCounts& counts) override;
   IoResult begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) override;
@@ -35,9 +34,7 @@ class PrettyWriter final : public ReportWriter {
   IoResult write_time(const CheckDescriptor& check, CheckTime time);
 
   OutputSink& sink_;
-  bool color_;
-  bool multi_worker_;
-  std::optional<TimeOptions> time_options_;
+  RunWriterSettings settings_;
 };
 
 }  // namespace checkrun

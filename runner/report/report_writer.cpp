@@ -8,27 +8,25 @@
 
 namespace checkrun {
 
-std::unique_ptr<ReportWriter> make_run_writer(ReportFormat format, OutputSink& sink, bool color,
-                                              bool multi_worker,
-                                              std::optional<TimeOptions> time_options) {
+std::unique_ptr<ReportWriter> make_run_writer(ReportFormat format, OutputSink& sink,
+                                              const RunWriterSettings& settings) {
   switch (format) {
-    case ReportFormat::Pretty:
-      return std::make_unique<PrettyWriter>(sink, color, multi_worker, time_options);
-    case ReportFormat::Terse: return std::make_unique<TerseWriter>(sink, color, multi_worker);
-    case ReportFormat::Json: return std::make_unique<JsonWriter>(sink);
-    case ReportFormat::Junit: return std::make_unique<JunitWriter>(sink);
+    case ReportFormat::Pretty: break;
+    case ReportFormat::Terse: return std::make_unique<TerseWriter>(sink, settings);
+    case ReportFormat::Json: return std::make_unique<JsonWriter>(sink, settings);
+    case ReportFormat::Junit: return std::make_unique<JunitWriter>(sink, settings);
   }
-  return std::make_unique<PrettyWriter>(sink, color, multi_worker, time_options);
+  return std::make_unique<PrettyWriter>(sink, settings);
 }
 
-std::unique_ptr<ReportWriter> make_list_writer(ReportFormat format, OutputSink& sink) {
+std::unique_ptr<ListWriter> make_list_writer(ReportFormat format, OutputSink& sink) {
   switch (format) {
-    case ReportFormat::Terse: return std::make_unique<TerseWriter>(sink, false, false);
+    case ReportFormat::Terse: return std::make_unique<TerseWriter>(sink);
     case ReportFormat::Json: return std::make_unique<JsonWriter>(sink);
     case ReportFormat::Pretty:
     case ReportFormat::Junit: break;  // a junit listing is the pretty one: no XML
   }
-  return std::make_unique<PrettyWriter>(sink, false, false, std::nullopt);
+  return std::make_unique<PrettyWriter>(sink);
 }
 
 }  // namespace checkrun

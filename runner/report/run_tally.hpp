@@ -1,12 +1,9 @@
-// The state of one console run that the report writers read: counts, lists and times.
+// The state of one console run that the report writers read: counts, results and times.
 #ifndef RUNNER_REPORT_RUN_TALLY_HPP
 #define RUNNER_REPORT_RUN_TALLY_HPP
 
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "runner/check/check_descriptor.hpp"
@@ -14,9 +11,6 @@
 #include "runner/check/check_time.hpp"
 
 namespace checkrun {
-
-/// A descriptor with the bytes it captured, as kept in the tally lists.
-using CheckWithOutput = std::pair<CheckDescriptor, std::string>;
 
 /// The state of one console run, owned by the main thread; writers only read it.
 struct RunTally {
@@ -27,19 +21,25 @@ struct RunTally {
   std::uint64_t filtered_out = 0;
   std::uint64_t measured = 0;
   std::optional<SuiteTime> suite_time;
-  std::map<std::string, std::pair<double, double>> metrics;
-  std::vector<CheckWithOutput> failures;  ///< Failed and FailedWithMessage (with its "note: " suffix)
-  std::vector<CheckWithOutput> successes;
-  std::vector<CheckWithOutput> ignored_list;
-  std::vector<CheckWithOutput> time_failures;
-  bool show_output = false;
-  bool abort_mode = false;
+  /// Every handled result, in the order handled (the order of completion), with the bytes its
+  /// check captured as they came.
+  std::vector<CompletedCheck> results;
+
+  /// The handled results of one outcome kind (or two), in the order handled.
+  std::vector<const CompletedCheck*> results_of(CheckOutcome::Kind kind,
+                                                std::optional<CheckOutcome::Kind> or_kind = {})
+      const {
+    std::vector<const CompletedCheck*> found;
+    for (const CompletedCheck& result : results) {
+      if (result.outcome.kind == kind || result.outcome.kind == or_kind) found.push_back(&result);
+    }
+    return found;
+  }
 };
 
 /// Counters of the list mode.
 struct ListCounts {
   std::uint64_t checks = 0;
-  std::uint64_t benchmarks = 0;
   std::uint64_t ignored = 0;
   bool operator==(const ListCounts&) const = default;
 };

@@ -14,23 +14,17 @@ constexpr std::uint64_t MARKS_PER_LINE = 87;
 
 }  // namespace
 
-TerseWriter::TerseWriter(OutputSink& sink, bool color, bool multi_worker)
-    : sink_(sink), color_(color), multi_worker_(multi_worker) {}
-
-IoResult TerseWriter::begin_listing() { return {}; }
+TerseWriter::TerseWriter(OutputSink& sink, const RunWriterSettings& settings)
+    : sink_(sink), color_(settings.color), show_output_(settings.show_output) {}
 
 IoResult TerseWriter::check_listed(const CheckDescriptor& check, std::string_view kind) {
   return put_plain(sink_, listed_line(check, kind));
 }
 
-IoResult TerseWriter::end_listing(const ListCounts& /*counts*/) { return {}; }
-
 IoResult TerseWriter::begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) {
   total_ = count;
   return put_plain(sink_, run_header(count, seed));
 }
-
-IoResult TerseWriter::check_started(const CheckDescriptor& /*check*/) { return {}; }
 
 IoResult TerseWriter::check_running_long(const CheckDescriptor& check) {
   return put_plain(sink_, running_long_line(check));
@@ -44,26 +38,24 @@ IoResult TerseWriter::check_finished(const CheckDescriptor& check, const CheckOu
     case CheckOutcome::Kind::Ignored: return write_mark("i", Color::Yellow);
     case CheckOutcome::Kind::Failed:
     case CheckOutcome::Kind::FailedWithMessage:
-    case CheckOutcome::Kind::TimeLimitExceeded: return write_failure_line(check);
-    case CheckOutcome::Kind::BenchSamples: break;
+    case CheckOutcome::Kind::TimeLimitExceeded: break;
   }
-  // Benchmarks are not registered here; a summary line keeps the marks intact around it.
-  if (column_ != 0) {
-    if (auto r = write_progress(); !r) return r;
-  }
-  return put_plain(sink_, "test " + check.name + " ... bench: " + outcome.message + "\n");
+  return write_failure_line(check);
 }
 
 std::expected<bool, IoError> TerseWriter::end_run(const RunTally& tally) {
-  if (tally.show_output) {
-    if (auto r = write_section(sink_, tally.successes, "successes"); !r) {
+  using Kind = CheckOutcome::Kind;
+  if (show_output_) {
+    if (auto r = write_section(sink_, tally.results_of(Kind::Passed), "successes"); !r) {
       return std::unexpected(r.error());
     }
   }
   // The section stands even when only time failures made the count: this report has no
   // section for those.
   if (tally.failed != 0) {
-    if (auto r = write_section(sink_, tally.failures, "failures"); !r) {
+    if (auto r = write_section(sink_, tally.results_of(Kind::Failed, Kind::FailedWithMessage),
+                               "failures");
+        !r) {
       return std::unexpected(r.error());
     }
   }

@@ -11,16 +11,13 @@ namespace checkrun {
 /// Writes "." per passed and "i" per ignored check, a " RESULTS/TOTAL" counter after every 87
 /// marks on a line, and a "NAME --- FAILED" line per failed check. Never shows check times.
 /// Lists checks as "NAME: test" with no summary.
-class TerseWriter final : public ReportWriter {
+class TerseWriter final : public ReportWriter, public ListWriter {
  public:
-  /// `sink` must outlive the writer.
-  TerseWriter(OutputSink& sink, bool color, bool multi_worker);
+  /// `sink` must outlive the writer. Of the settings it uses colour and show-output.
+  explicit TerseWriter(OutputSink& sink, const RunWriterSettings& settings = {});
 
-  IoResult begin_listing() override;
   IoResult check_listed(const CheckDescriptor& check, std::string_view kind) override;
-  IoResult end_listing(const ListCounts& counts) override;
   IoResult begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) override;
-  IoResult check_started(const CheckDescriptor& check) override;
   IoResult check_running_long(const CheckDescriptor& check) override;
   IoResult check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
                           std::optional<CheckTime> time, std::string_view captured,
@@ -34,7 +31,7 @@ class TerseWriter final : public ReportWriter {
 
   OutputSink& sink_;
   bool color_;
-  [[maybe_unused]] bool multi_worker_;  // kept for benchmark announcements, none here
+  bool show_output_;
   std::uint64_t results_ = 0;  ///< marks and failure lines written so far
   std::uint64_t column_ = 0;   ///< marks on the current line
   std::uint64_t total_ = 0;

@@ -24,8 +24,6 @@ std::string outcome_word(const CheckOutcome& outcome, const CheckDescriptor& che
       return "failed: " + outcome.message;
     case Kind::Ignored:
       return check.ignore_message ? "ignored: " + *check.ignore_message : "ignored";
-    case Kind::BenchSamples:
-      return outcome.message;
     case Kind::TimeLimitExceeded:
       return "failed (time limit exceeded)";
   }

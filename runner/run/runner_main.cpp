@@ -60,8 +60,9 @@ std::expected<bool, IoError> console_run(const RunnerOptions& options,
   // The writer and the schedule go by the same count; reading the processor limits once is enough.
   const std::size_t threads = thread_count(options.test_threads, env);
   const bool multi_worker = threads > 1;
-  const std::unique_ptr<ReportWriter> writer =
-      make_run_writer(options.format, *sink, color, multi_worker, options.time_options);
+  const std::unique_ptr<ReportWriter> writer = make_run_writer(
+      options.format, *sink,
+      RunWriterSettings{color, multi_worker, options.time_options, options.show_output});
 
   std::optional<LogFile> log;
   if (options.logfile) {
@@ -70,9 +71,8 @@ std::expected<bool, IoError> console_run(const RunnerOptions& options,
     log.emplace(std::move(*created));
   }
 
-  const ScheduleSettings schedule{threads, presets.long_running_period,
-                                  presets.refuse_thread_creation};
-  return run_console(options, checks, *writer, log ? &*log : nullptr, schedule);
+  return run_console(options, checks, *writer, log ? &*log : nullptr,
+                     ScheduleSettings{threads, presets});
 }
 
 }  // namespace

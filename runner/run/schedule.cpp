@@ -1,4 +1,5 @@
-// Running the selected checks: the sequential and the concurrent schedule.
+// Running the selected checks: launching, long-running warnings and result handling, in one
+// schedule for one worker or many.
 #include "runner/run/schedule.hpp"
 
 #include <cxxabi.h>
@@ -132,103 +133,27 @@ CompletedCheck run_check_bare(std::uint64_t id, const CheckDescriptor& check,
   return result;
 }
 
-// One run's scheduling state; lives on the main thread. Workers share only the channel and the
-// pending list (and their own copies of everything else), so they may outlive this object after
-// a fail-fast stop.
-class Schedule {
+// Starts checks: each on a worker of its own, or in place when the platform is out of threads,
+// or not at all when it is to be ignored. Either way its result ends up in the channel. Workers
+// share only the channel and the pending list (and their own copies of everything else), so
+// they may outlive the launcher after a fail-fast stop.
+class Launcher {
  public:
-  Schedule(const RunnerOptions& options, ReportWriter& writer, LogFile* log, RunTally& tally,
-           const ScheduleSettings& settings, PendingList pending)
-      : options_(options),
-        writer_(writer),
-        log_(log),
-        tally_(tally),
-        settings_(settings),
-        run_settings_{!options.nocapture, options.time_options},
+  Launcher(bool run_checks, CheckRunSettings run_settings, int refuse_thread_creation,
+           PendingList pending)
+      : run_checks_(run_checks),
+        run_settings_(std::move(run_settings)),
+        refuse_thread_creation_(refuse_thread_creation),
         pending_(std::move(pending)) {}
 
-  /// Runs every pending check; true when fail-fast ended the schedule early.
-  std::expected<bool, IoError> run() {
-    return settings_.threads <= 1 ? run_sequential() : run_concurrent();
-  }
+  std::size_t count() const { return pending_->size(); }
+  const PendingCheck& at(std::size_t index) const { return (*pending_)[index]; }
 
- private:
-  std::expected<bool, IoError> run_sequential() {
-    for (std::size_t index = 0; index < pending_->size(); ++index) {
-      if (auto r = writer_.check_started((*pending_)[index].check); !r)
-        return std::unexpected(r.error());
-      const std::optional<WorkerThread> worker = launch(index);
-      CompletedCheck result = channel_->receive();
-      if (worker) join(*worker, result);
-      const bool failed = result.outcome.is_failure();
-      if (auto r = handle(std::move(result), index); !r) return std::unexpected(r.error());
-      if (options_.fail_fast && failed) return true;
-    }
-    return false;
-  }
-
-  std::expected<bool, IoError> run_concurrent() {
-    struct Deadline {
-      std::uint64_t id;
-      const CheckDescriptor* check;  // into the pending list, read only while the check runs
-      Clock::time_point at;
-    };
-    struct Running {
-      std::size_t index;  // into the pending list
-      std::optional<WorkerThread> worker;
-    };
-    std::deque<Deadline> deadlines;
-    std::map<std::uint64_t, Running> running;
-    std::size_t in_flight = 0;
-    std::size_t next = 0;
-    const std::size_t count = pending_->size();
-
-    while (next != count || in_flight > 0) {
-      while (in_flight < settings_.threads && next != count) {
-        const std::size_t index = next++;
-        const PendingCheck& p = (*pending_)[index];
-        const Clock::time_point deadline = Clock::now() + settings_.long_running_period;
-        if (auto r = writer_.check_started(p.check); !r) return std::unexpected(r.error());
-        running.emplace(p.id, Running{index, launch(index)});
-        deadlines.push_back(Deadline{p.id, &p.check, deadline});
-        ++in_flight;
-      }
-
-      std::optional<CompletedCheck> result;
-      while (!result) {
-        if (deadlines.empty()) {
-          result = channel_->receive();
-          break;
-        }
-        result = channel_->receive_until(deadlines.front().at);
-        const Clock::time_point now = Clock::now();
-        while (!deadlines.empty() && deadlines.front().at <= now) {
-          const Deadline due = deadlines.front();
-          deadlines.pop_front();
-          if (!running.contains(due.id)) continue;  // already handled
-          if (auto r = writer_.check_running_long(*due.check); !r)
-            return std::unexpected(r.error());
-        }
-      }
-
-      const auto entry = running.find(result->id);
-      const Running launched = entry->second;
-      running.erase(entry);
-      if (launched.worker) join(*launched.worker, *result);
-      const bool failed = result->outcome.is_failure();
-      if (auto r = handle(std::move(*result), launched.index); !r)
-        return std::unexpected(r.error());
-      --in_flight;
-      if (options_.fail_fast && failed) return true;
-    }
-    return false;
-  }
-
-  // Starts the check on a worker, or runs it on this thread when the platform is out of
-  // threads; either way its result ends up in the channel. No worker when it ran here.
+  /// Launches the check at `index` of the pending list; its worker, or none when it ran here
+  /// or was ignored.
   std::optional<WorkerThread> launch(std::size_t index) {
-    const PendingCheck& p = (*pending_)[index];
-    if (!options_.run_checks || p.check.ignore) {
+    const PendingCheck& p = at(index);
+    if (!run_checks_ || p.check.ignore) {
       channel_->send(CompletedCheck{p.id, {}, CheckOutcome{Kind::Ignored, {}}, std::nullopt, {}});
       return std::nullopt;
     }
@@ -238,7 +163,7 @@ class Schedule {
           const PendingCheck& own = (*pending)[index];
           channel->send(run_check_bare(own.id, own.check, settings));
         },
-        settings_.refuse_thread_creation);
+        refuse_thread_creation_);
     if (worker) return *worker;
     if (worker.error() != EAGAIN) {
       fail_main(here(), "failed to spawn thread to run test: " +
@@ -250,16 +175,88 @@ class Schedule {
     return std::nullopt;
   }
 
-  static void join(WorkerThread worker, CompletedCheck& result) {
-    if (join_worker(worker) == WorkerEnd::Abnormal && result.outcome.kind == Kind::Passed) {
+  ResultChannel& channel() { return *channel_; }
+
+  /// Waits for the check's worker, if it had one, to end. A worker that ended abnormally after
+  /// its check passed turns the pass into the after-success failure.
+  static void join(const std::optional<WorkerThread>& worker, CompletedCheck& result) {
+    if (!worker) return;
+    if (join_worker(*worker) == WorkerEnd::Abnormal && result.outcome.kind == Kind::Passed) {
       result.outcome = CheckOutcome{Kind::FailedWithMessage, std::string(AFTER_SUCCESS_MESSAGE)};
     }
   }
 
-  // Handles the result of the check at `index` of the pending list. Its worker has been joined
-  // (or it had none), so nothing reads that entry any more: the descriptor moves to the tally.
-  IoResult handle(CompletedCheck result, std::size_t index) {
-    result.descriptor = std::move((*pending_)[index].check);
+  /// The descriptor of the check at `index`, once its worker has been joined (or it had none):
+  /// nothing reads that entry any more, so it moves out.
+  CheckDescriptor take_check(std::size_t index) { return std::move((*pending_)[index].check); }
+
+ private:
+  bool run_checks_;
+  CheckRunSettings run_settings_;
+  int refuse_thread_creation_;
+  PendingList pending_;
+  // Never closed: workers still running after a fail-fast stop deliver into it unread.
+  ResultChannelPtr channel_ = std::make_shared<ResultChannel>();
+};
+
+// The long-running warnings: one deadline per launched check, in launch order, each warned
+// about once when it passes while its check is still running. Off with a single worker.
+class LongRunningWatch {
+ public:
+  LongRunningWatch(bool on, std::chrono::nanoseconds period) : on_(on), period_(period) {}
+
+  /// The deadline of a check about to be launched, read before it is reported started.
+  std::optional<Clock::time_point> deadline_from_now() const {
+    if (!on_) return std::nullopt;
+    return Clock::now() + period_;
+  }
+
+  /// Watches a launched check; `check` is read only while the check runs.
+  void watch(std::uint64_t id, const CheckDescriptor& check,
+             std::optional<Clock::time_point> deadline) {
+    if (deadline) deadlines_.push_back(Deadline{id, &check, *deadline});
+  }
+
+  /// The earliest deadline still waiting, if any.
+  std::optional<Clock::time_point> next() const {
+    if (deadlines_.empty()) return std::nullopt;
+    return deadlines_.front().at;
+  }
+
+  /// Warns about every check whose deadline has passed and that is still running; the
+  /// deadlines of checks already handled are dropped without a word.
+  template <class IsRunning>
+  IoResult warn_due(ReportWriter& writer, IsRunning is_running) {
+    const Clock::time_point now = Clock::now();
+    while (!deadlines_.empty() && deadlines_.front().at <= now) {
+      const Deadline due = deadlines_.front();
+      deadlines_.pop_front();
+      if (!is_running(due.id)) continue;
+      if (auto r = writer.check_running_long(*due.check); !r) return r;
+    }
+    return {};
+  }
+
+ private:
+  struct Deadline {
+    std::uint64_t id;
+    const CheckDescriptor* check;
+    Clock::time_point at;
+  };
+
+  bool on_;
+  std::chrono::nanoseconds period_;
+  std::deque<Deadline> deadlines_;
+};
+
+// What becomes of a check's result on the main thread, in this order: its log line, its report
+// and its count.
+class ResultHandler {
+ public:
+  ResultHandler(ReportWriter& writer, LogFile* log, RunTally& tally)
+      : writer_(writer), log_(log), tally_(tally) {}
+
+  IoResult handle(CompletedCheck result) {
     if (log_ != nullptr) {
       if (auto r =
               log_->write_line(result_log_line(result.descriptor, result.outcome, result.time));
@@ -276,16 +273,53 @@ class Schedule {
     return {};
   }
 
-  const RunnerOptions& options_;
+ private:
   ReportWriter& writer_;
   LogFile* log_;
   RunTally& tally_;
-  ScheduleSettings settings_;
-  CheckRunSettings run_settings_;
-  PendingList pending_;
-  // Never closed: workers still running after a fail-fast stop deliver into it unread.
-  ResultChannelPtr channel_ = std::make_shared<ResultChannel>();
 };
+
+// Runs every pending check with at most `threads` in flight: launches until that many run,
+// waits for the next result (warning about long runners meanwhile), joins its worker and hands
+// the result on, in completion order. True when fail-fast ended the run early.
+std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& watch,
+                                          ResultHandler& results, ReportWriter& writer,
+                                          std::size_t threads, bool fail_fast) {
+  std::map<std::uint64_t, std::pair<std::size_t, std::optional<WorkerThread>>> running;
+  const auto is_running = [&running](std::uint64_t id) { return running.contains(id); };
+  std::size_t next = 0;
+  while (next != launcher.count() || !running.empty()) {
+    while (running.size() < threads && next != launcher.count()) {
+      const std::size_t index = next++;
+      const PendingCheck& p = launcher.at(index);
+      const std::optional<Clock::time_point> deadline = watch.deadline_from_now();
+      if (auto r = writer.check_started(p.check); !r) return std::unexpected(r.error());
+      running.emplace(p.id, std::pair(index, launcher.launch(index)));
+      watch.watch(p.id, p.check, deadline);
+    }
+
+    std::optional<CompletedCheck> result;
+    while (!result) {
+      const std::optional<Clock::time_point> due = watch.next();
+      if (!due) {
+        result = launcher.channel().receive();
+        break;
+      }
+      result = launcher.channel().receive_until(*due);
+      if (auto r = watch.warn_due(writer, is_running); !r) return std::unexpected(r.error());
+    }
+
+    const auto entry = running.find(result->id);
+    const auto [index, worker] = std::move(entry->second);
+    running.erase(entry);
+    Launcher::join(worker, *result);
+    result->descriptor = launcher.take_check(index);
+    const bool failed = result->outcome.is_failure();
+    if (auto r = results.handle(std::move(*result)); !r) return std::unexpected(r.error());
+    if (fail_fast && failed) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -297,34 +331,14 @@ CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
 }
 
 void count_result(RunTally& tally, CompletedCheck result) {
-  CheckWithOutput entry{std::move(result.descriptor), std::move(result.captured)};
   switch (result.outcome.kind) {
-    case Kind::Passed:
-      ++tally.passed;
-      tally.successes.push_back(std::move(entry));
-      break;
+    case Kind::Passed: ++tally.passed; break;
+    case Kind::Ignored: ++tally.ignored; break;
     case Kind::Failed:
-      ++tally.failed;
-      tally.failures.push_back(std::move(entry));
-      break;
     case Kind::FailedWithMessage:
-      ++tally.failed;
-      entry.second += "note: " + result.outcome.message;
-      tally.failures.push_back(std::move(entry));
-      break;
-    case Kind::Ignored:
-      ++tally.ignored;
-      tally.ignored_list.push_back(std::move(entry));
-      break;
-    case Kind::BenchSamples:
-      ++tally.measured;
-      tally.metrics[entry.first.name] = {0.0, 0.0};
-      break;
-    case Kind::TimeLimitExceeded:
-      ++tally.failed;
-      tally.time_failures.push_back(std::move(entry));
-      break;
+    case Kind::TimeLimitExceeded: ++tally.failed; break;
   }
+  tally.results.push_back(std::move(result));
 }
 
 std::expected<bool, IoError> run_console(const RunnerOptions& options,
@@ -332,8 +346,6 @@ std::expected<bool, IoError> run_console(const RunnerOptions& options,
                                          ReportWriter& writer, LogFile* log,
                                          const ScheduleSettings& schedule) {
   RunTally tally;
-  tally.show_output = options.show_output;
-  tally.abort_mode = options.abort_mode;
   const Clock::time_point suite_start = Clock::now();
 
   std::vector<CheckDescriptor> selected = select_checks(options, registry);
@@ -348,10 +360,14 @@ std::expected<bool, IoError> run_console(const RunnerOptions& options,
   tally.total = selected.size();
   if (auto r = writer.begin_run(selected.size(), seed); !r) return std::unexpected(r.error());
 
-  Schedule run(options, writer, log, tally, schedule,
-               std::make_shared<std::vector<PendingCheck>>(
-                   number_and_order(std::move(selected), seed)));
-  const auto stopped_early = run.run();
+  Launcher launcher(options.run_checks, CheckRunSettings{!options.nocapture, options.time_options},
+                    schedule.presets.refuse_thread_creation,
+                    std::make_shared<std::vector<PendingCheck>>(
+                        number_and_order(std::move(selected), seed)));
+  LongRunningWatch watch(schedule.threads > 1, schedule.presets.long_running_period);
+  ResultHandler results(writer, log, tally);
+  const auto stopped_early =
+      run_schedule(launcher, watch, results, writer, schedule.threads, options.fail_fast);
   if (!stopped_early) return std::unexpected(stopped_early.error());
 
   tally.suite_time =

@@ -12,6 +12,7 @@
 
 #include "runner/check/check_descriptor.hpp"
 #include "runner/base/io_error.hpp"
+#include "runner/run/harness_presets.hpp"
 #include "runner/run/log_file.hpp"
 #include "runner/cli/options.hpp"
 #include "runner/report/run_tally.hpp"
@@ -32,8 +33,7 @@ struct CheckRunSettings {
 /// How the checks of a run are scheduled.
 struct ScheduleSettings {
   std::size_t threads = 1;  ///< N: at most this many checks in flight; 1 runs them one by one
-  std::chrono::nanoseconds long_running_period = std::chrono::seconds(60);
-  int refuse_thread_creation = 0;  ///< test hook: errno with which worker creation is refused
+  HarnessPresets presets{};  ///< the long-running period and the thread-creation test hook
 };
 
 /// Runs one check on the calling thread: captures its printing, times it when asked, contains
@@ -42,13 +42,13 @@ struct ScheduleSettings {
 CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
                          const CheckRunSettings& settings);
 
-/// Counts one handled result: the counter of its outcome and the list it belongs to. A
-/// FailedWithMessage result's captured bytes get "note: MESSAGE" appended first.
+/// Counts one handled result: the counter of its outcome, and the result itself appended to the
+/// tally's results.
 void count_result(RunTally& tally, CompletedCheck result);
 
 /// The console run once the writer and the log file exist: selects the checks, reports the run
-/// start, runs them (one by one for a single thread, else up to N at once with the long-running
-/// warning), writes a log line and reports each result, and reports the run finish. Returns the
+/// start, runs them (up to N at once, with the long-running warning when N is more than 1),
+/// writes a log line and reports each result, and reports the run finish. Returns the
 /// writer's success flag (true exactly when no check failed), or the first I/O error of the
 /// writer or the log file, which stops the run at once. With --fail-fast the run stops after the
 /// first failed result; checks still running are left running and never reported.

@@ -34,8 +34,8 @@ namespace checkrun {
   };
   *os << "RunnerOptions{list=" << o.list << " filters=";
   list(o.filters);
-  *os << " exact=" << o.exact << " force=" << o.force_run_in_process
-      << " exclude=" << o.exclude_should_fail << " ignored=" << static_cast<int>(o.ignored)
+  *os << " exact=" << o.exact << " exclude=" << o.exclude_should_fail
+      << " ignored=" << static_cast<int>(o.ignored)
       << " run_checks=" << o.run_checks << " run_benches=" << o.run_benches
       << " logfile=" << o.logfile.value_or("<none>") << " nocapture=" << o.nocapture
       << " color=" << static_cast<int>(o.color) << " format=" << static_cast<int>(o.format)
@@ -352,7 +352,7 @@ TEST(ParseOptions, BuildsTheOptionsRecord) {
         "--exclude-expected-failures"},
        GATE,
        [](RunnerOptions& o) {
-         o.fail_fast = o.force_run_in_process = o.exclude_should_fail = true;
+         o.fail_fast = o.exclude_should_fail = true;
        }},
       {{"-qZunstable-options", "--format=json"},
        GATE,

@@ -20,7 +20,7 @@ using namespace checkrun::testing;
 TEST(ColorSink, WritersThroughTheSink) {
   Pipe pipe;
   ColorSink sink(ColorTerminal(ansi_entry()), pipe.write_end);
-  PrettyWriter writer(sink, true, false, TimeOptions{});
+  PrettyWriter writer(sink, {.color = true, .time_options = TimeOptions{}});
   const std::vector<Step> steps = {
       {named("tests::a"), passed(), CheckTime{ns(1'000'000)}, ""},
       {named("tests::b"), failed(), CheckTime{ns(61'000'000'000)}, ""},

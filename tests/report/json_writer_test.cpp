@@ -100,9 +100,8 @@ TEST(JsonWriter, ResultLinesByOutcome) {
   for (const ResultCase& c : RESULT_CASES) {
     SCOPED_TRACE(c.label);
     MemorySink sink;
-    JsonWriter writer(sink);
-    RunTally tally;
-    tally.show_output = c.show_output;
+    JsonWriter writer(sink, {.show_output = c.show_output});
+    const RunTally tally;
     ASSERT_TRUE(
         writer.check_finished(c.step.check, c.step.outcome, c.step.time, c.step.captured, tally)
             .has_value());
@@ -182,8 +181,8 @@ TEST(JsonWriter, OneWritePerLineNoFlush) {
   steps[2].outcome = failed();
   steps[2].captured = "a\nb\n";
   EventSink sink;
-  JsonWriter writer(sink);
-  ASSERT_TRUE(play_run(writer, steps, RunSetup{}.showing_output()).result.has_value());
+  JsonWriter writer(sink, {.show_output = true});
+  ASSERT_TRUE(play_run(writer, steps).result.has_value());
   ASSERT_TRUE(play_listing(writer, registry()).has_value());
   EXPECT_EQ(sink.events.size(), 1 + 2 * 16 + 1 + 1 + 16 + 1);
   for (const std::string& event : sink.events) {
@@ -210,8 +209,8 @@ TEST(JsonWriter, EveryLineParsesBack) {
       {named("tests::skip"), ignored(), std::nullopt, ""},
   };
   MemorySink sink;
-  JsonWriter writer(sink);
-  ASSERT_TRUE(play_run(writer, steps, RunSetup{}.seeded(99).showing_output().lasting(ns(123456)))
+  JsonWriter writer(sink, {.show_output = true});
+  ASSERT_TRUE(play_run(writer, steps, RunSetup{}.seeded(99).lasting(ns(123456)))
                   .result.has_value());
   std::vector<CheckDescriptor> listed;
   for (const Step& s : steps) listed.push_back(s.check);

@@ -21,9 +21,9 @@ constexpr std::string_view DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8
 constexpr std::string_view CLOSING = "<system-out/><system-err/></testsuite></testsuites>\n";
 
 std::string run_junit(const std::vector<Step>& steps, const RunSetup& setup = {},
-                      bool* success = nullptr) {
+                      bool* success = nullptr, bool show_output = false) {
   MemorySink sink;
-  JunitWriter writer(sink);
+  JunitWriter writer(sink, {.show_output = show_output});
   const PlayedRun run = play_run(writer, steps, setup);
   EXPECT_TRUE(run.result.has_value());
   if (success && run.result) *success = *run.result;
@@ -115,9 +115,7 @@ const CaseElement CASE_ELEMENTS[] = {
 TEST(JunitWriter, TestcaseElementsByOutcome) {
   for (const CaseElement& c : CASE_ELEMENTS) {
     SCOPED_TRACE(c.label);
-    RunSetup setup;
-    if (c.show_output) setup.showing_output();
-    const std::string doc = run_junit({c.step}, setup);
+    const std::string doc = run_junit({c.step}, {}, nullptr, c.show_output);
     const bool failure = c.step.outcome.is_failure();
     EXPECT_EQ(doc, std::string(DECLARATION) + suite_start(failure ? 1 : 0, 1, 0) + c.element +
                        std::string(CLOSING));
@@ -154,12 +152,10 @@ TEST(JunitNames, ClassNameAndNameByKind) {
 }
 
 // The declaration goes to the sink at run start and the rest in one write at run end; the
-// writer never flushes and writes nothing else, listing operations included.
+// writer never flushes and writes nothing else.
 TEST(JunitWriter, TwoWritesNoFlush) {
   EventSink sink;
   JunitWriter writer(sink);
-  ASSERT_TRUE(play_listing(writer, registry()).has_value());
-  EXPECT_TRUE(sink.events.empty());
   std::vector<Step> steps = all_checks(passed());
   steps[0].outcome = failed();
   ASSERT_TRUE(play_run(writer, steps, RunSetup{}.started_together().warned(steps[1].check))
@@ -207,7 +203,7 @@ TEST(JunitWriter, DocumentIsWellFormed) {
       {named("tests::late"), time_limit_exceeded(), CheckTime{ns(120'000'000'000)}, "z\n"},
       {named("tests::skip"), ignored(), std::nullopt, ""},
   };
-  const std::string doc = run_junit(steps, RunSetup{}.showing_output());
+  const std::string doc = run_junit(steps, {}, nullptr, true);
   EXPECT_EQ(std::count(doc.begin(), doc.end(), '\n'), 1);
   const std::string path = ::testing::TempDir() + "junit_writer_document.xml";
   std::ofstream(path, std::ios::binary) << doc;

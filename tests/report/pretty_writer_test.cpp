@@ -14,9 +14,9 @@ namespace {
 using namespace checkrun::testing;
 
 std::string run_pretty(const std::vector<Step>& steps, const RunSetup& setup = {},
-                       bool multi_worker = false) {
+                       bool multi_worker = false, bool show_output = false) {
   MemorySink sink;
-  PrettyWriter writer(sink, false, multi_worker, std::nullopt);
+  PrettyWriter writer(sink, {.multi_worker = multi_worker, .show_output = show_output});
   const PlayedRun run = play_run(writer, steps, setup);
   EXPECT_TRUE(run.result.has_value());
   return sink.bytes();
@@ -157,7 +157,7 @@ TEST(PrettyWriter, ShowOutputListsSuccesses) {
       {named("tests::m"), passed(), std::nullopt, "hello\n"},
       {named("tests::a"), passed(), std::nullopt, ""},
   };
-  EXPECT_EQ(run_pretty(steps, RunSetup{}.showing_output()),
+  EXPECT_EQ(run_pretty(steps, {}, false, true),
             "\nrunning 3 tests\n"
             "test tests::z ... ok\n"
             "test tests::m ... ok\n"
@@ -176,7 +176,7 @@ TEST(PrettyWriter, ShowOutputListsSuccesses) {
 
 TEST(PrettyWriter, RunningLongLine) {
   MemorySink sink;
-  PrettyWriter writer(sink, false, true, std::nullopt);
+  PrettyWriter writer(sink, {.multi_worker = true});
   ASSERT_TRUE(writer.check_started(named("tests::slow")).has_value());
   ASSERT_TRUE(writer.check_running_long(named("tests::slow")).has_value());
   EXPECT_EQ(sink.bytes(), "test tests::slow has been running for over 60 seconds\n");
@@ -192,7 +192,7 @@ TEST(PrettyWriter, ColoursOutcomeWords) {
       {named("t::skip"), ignored(), std::nullopt, ""},
   };
   ColorRecordingSink sink;
-  PrettyWriter writer(sink, true, false, std::nullopt);
+  PrettyWriter writer(sink, {.color = true});
   ASSERT_TRUE(play_run(writer, steps).result.has_value());
   EXPECT_EQ(sink.bytes(),
             "\nrunning 4 tests\n"
@@ -206,7 +206,7 @@ TEST(PrettyWriter, ColoursOutcomeWords) {
             "0 filtered out; finished in 0.00s\n\n");
 
   ColorRecordingSink colourless(false);
-  PrettyWriter plain_terminal(colourless, true, false, std::nullopt);
+  PrettyWriter plain_terminal(colourless, {.color = true});
   ASSERT_TRUE(play_run(plain_terminal, {steps[0]}).result.has_value());
   EXPECT_NE(colourless.bytes().find("test t::ok ... ok<reset>\n"), std::string::npos);
   EXPECT_NE(colourless.bytes().find("test result: ok<reset>. 1 passed"), std::string::npos);
@@ -235,12 +235,12 @@ TEST(PrettyWriter, CheckTimesColouredByKindLimits) {
     SCOPED_TRACE(c.nanos);
     const Step step{named("tests::t", c.kind), passed(), CheckTime{ns(c.nanos)}, ""};
     ColorRecordingSink coloured;
-    PrettyWriter with_colour(coloured, true, false, TimeOptions{});
+    PrettyWriter with_colour(coloured, {.color = true, .time_options = TimeOptions{}});
     ASSERT_TRUE(with_colour.check_finished(step.check, step.outcome, step.time, "", {}).has_value());
     EXPECT_EQ(coloured.bytes(), std::string("<fg 2>ok<reset>") + c.coloured + "\n");
 
     MemorySink plain;
-    PrettyWriter without_colour(plain, false, false, TimeOptions{});
+    PrettyWriter without_colour(plain, {.time_options = TimeOptions{}});
     ASSERT_TRUE(without_colour.check_finished(step.check, step.outcome, step.time, "", {}).has_value());
     EXPECT_EQ(plain.bytes(), "ok <" + CheckTime{ns(c.nanos)}.text() + ">\n");
   }
@@ -250,13 +250,13 @@ TEST(PrettyWriter, CheckTimesColouredByKindLimits) {
 TEST(PrettyWriter, TimesNeedTimeOptions) {
   const Step step{named("demo::alpha_read_round_trip"), passed(), CheckTime{ns(1'000'000)}, ""};
   MemorySink with_options;
-  PrettyWriter timed(with_options, false, false, TimeOptions{});
+  PrettyWriter timed(with_options, {.time_options = TimeOptions{}});
   ASSERT_TRUE(play_run(timed, {step}).result.has_value());
   EXPECT_NE(with_options.bytes().find("test demo::alpha_read_round_trip ... ok <0.001s>\n"),
             std::string::npos);
 
   MemorySink without_options;
-  PrettyWriter untimed(without_options, false, false, std::nullopt);
+  PrettyWriter untimed(without_options);
   ASSERT_TRUE(play_run(untimed, {step}).result.has_value());
   EXPECT_NE(without_options.bytes().find("round_trip ... ok\n"), std::string::npos);
 }
@@ -268,8 +268,8 @@ TEST(PrettyWriter, FlushesEveryPiece) {
   steps[3].outcome = failed();
   steps[3].captured = "x\n";
   EventSink sink;
-  PrettyWriter writer(sink, true, false, TimeOptions{});
-  ASSERT_TRUE(play_run(writer, steps, RunSetup{}.showing_output()).result.has_value());
+  PrettyWriter writer(sink, {.color = true, .time_options = TimeOptions{}, .show_output = true});
+  ASSERT_TRUE(play_run(writer, steps).result.has_value());
   bool pending = false;
   for (const std::string& event : sink.events) {
     SCOPED_TRACE(event);
@@ -286,7 +286,7 @@ TEST(PrettyWriter, FlushesEveryPiece) {
 
 TEST(PrettyWriter, ListsChecksWithCounts) {
   MemorySink sink;
-  PrettyWriter writer(sink, false, false, std::nullopt);
+  PrettyWriter writer(sink);
   ASSERT_TRUE(play_listing(writer, registry()).has_value());
   std::string expected;
   for (const CheckDescriptor& d : registry()) expected += d.name + ": test\n";
@@ -294,15 +294,14 @@ TEST(PrettyWriter, ListsChecksWithCounts) {
   EXPECT_TRUE(sink.bytes().starts_with("demo::alpha_read_round_trip: test\n"));
 
   MemorySink none;
-  PrettyWriter empty(none, false, false, std::nullopt);
+  PrettyWriter empty(none);
   ASSERT_TRUE(play_listing(empty, {}).has_value());
   EXPECT_EQ(none.bytes(), "0 tests, 0 benchmarks\n");
 
   MemorySink one;
-  PrettyWriter single(one, false, false, std::nullopt);
+  PrettyWriter single(one);
   ASSERT_TRUE(play_listing(single, {named("tests::x")}).has_value());
-  ASSERT_TRUE(single.end_listing({.checks = 0, .benchmarks = 1, .ignored = 0}).has_value());
-  EXPECT_EQ(one.bytes(), "tests::x: test\n\n1 test, 0 benchmarks\n\n0 tests, 1 benchmark\n");
+  EXPECT_EQ(one.bytes(), "tests::x: test\n\n1 test, 0 benchmarks\n");
 }
 
 // The first failed write ends the operation with that error; nothing after it is written.
@@ -310,13 +309,13 @@ TEST(PrettyWriter, WriteErrorsComeBack) {
   for (int budget = 0; budget < 6; ++budget) {
     SCOPED_TRACE(budget);
     FailingSink sink(budget);
-    PrettyWriter writer(sink, false, false, std::nullopt);
+    PrettyWriter writer(sink);
     const PlayedRun run = play_run(writer, {{named("tests::a"), failed(), std::nullopt, "x"}});
     ASSERT_FALSE(run.result.has_value());
     EXPECT_EQ(run.result.error().os_code, 32);
   }
   MemorySink sink;
-  PrettyWriter writer(sink, false, false, std::nullopt);
+  PrettyWriter writer(sink);
   RunTally tally;
   tally.failed = 1;
   EXPECT_EQ(writer.end_run(tally), false);

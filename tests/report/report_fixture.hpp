@@ -96,14 +96,12 @@ struct Step {
 struct RunSetup {
   std::optional<std::uint64_t> seed;
   std::uint64_t filtered_out = 0;
-  bool show_output = false;
   std::chrono::nanoseconds suite_time{};
   bool multi_worker_starts = false;  ///< all starts first, then the results (several workers)
   std::vector<CheckDescriptor> running_long;  ///< warned about before the first result
 
   RunSetup& seeded(std::uint64_t s) { seed = s; return *this; }
   RunSetup& filtered(std::uint64_t n) { filtered_out = n; return *this; }
-  RunSetup& showing_output() { show_output = true; return *this; }
   RunSetup& lasting(std::chrono::nanoseconds d) { suite_time = d; return *this; }
   RunSetup& started_together() { multi_worker_starts = true; return *this; }
   RunSetup& warned(const CheckDescriptor& d) { running_long.push_back(d); return *this; }
@@ -116,12 +114,11 @@ struct PlayedRun {
 };
 
 /// Plays a run through the writer in the runner's order, keeping the tally as the runner does
-/// (each result is counted after check_finished; a message failure's output gains its note).
+/// (each result is counted and kept after its check_finished).
 inline PlayedRun play_run(ReportWriter& writer, const std::vector<Step>& steps,
                           const RunSetup& setup = {}) {
   PlayedRun run{{}, {}};
   RunTally& tally = run.tally;
-  tally.show_output = setup.show_output;
   tally.filtered_out = setup.filtered_out;
   tally.total = steps.size();
   auto fail = [&](const IoError& e) {
@@ -145,28 +142,13 @@ inline PlayedRun play_run(ReportWriter& writer, const std::vector<Step>& steps,
       return fail(r.error());
     }
     switch (s.outcome.kind) {
-      case CheckOutcome::Kind::Passed:
-        ++tally.passed;
-        tally.successes.emplace_back(s.check, s.captured);
-        break;
+      case CheckOutcome::Kind::Passed: ++tally.passed; break;
+      case CheckOutcome::Kind::Ignored: ++tally.ignored; break;
       case CheckOutcome::Kind::Failed:
-        ++tally.failed;
-        tally.failures.emplace_back(s.check, s.captured);
-        break;
       case CheckOutcome::Kind::FailedWithMessage:
-        ++tally.failed;
-        tally.failures.emplace_back(s.check, s.captured + "note: " + s.outcome.message);
-        break;
-      case CheckOutcome::Kind::Ignored:
-        ++tally.ignored;
-        tally.ignored_list.emplace_back(s.check, s.captured);
-        break;
-      case CheckOutcome::Kind::BenchSamples: ++tally.measured; break;
-      case CheckOutcome::Kind::TimeLimitExceeded:
-        ++tally.failed;
-        tally.time_failures.emplace_back(s.check, s.captured);
-        break;
+      case CheckOutcome::Kind::TimeLimitExceeded: ++tally.failed; break;
     }
+    tally.results.push_back(CompletedCheck{0, s.check, s.outcome, s.time, s.captured});
   }
   tally.suite_time = SuiteTime{setup.suite_time};
   run.result = writer.end_run(tally);
@@ -181,7 +163,7 @@ inline std::vector<Step> all_checks(const CheckOutcome& outcome) {
 }
 
 /// Lists the checks through the writer as the list mode does.
-inline IoResult play_listing(ReportWriter& writer, const std::vector<CheckDescriptor>& checks) {
+inline IoResult play_listing(ListWriter& writer, const std::vector<CheckDescriptor>& checks) {
   if (auto r = writer.begin_listing(); !r) return r;
   ListCounts counts;
   for (const CheckDescriptor& d : checks) {

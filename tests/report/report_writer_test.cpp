@@ -23,10 +23,26 @@ bool is(const std::unique_ptr<ReportWriter>& writer) {
 
 TEST(MakeRunWriter, OneWriterPerFormat) {
   MemorySink sink;
-  EXPECT_TRUE(is<PrettyWriter>(make_run_writer(ReportFormat::Pretty, sink, false, false, {})));
-  EXPECT_TRUE(is<TerseWriter>(make_run_writer(ReportFormat::Terse, sink, false, false, {})));
-  EXPECT_TRUE(is<JsonWriter>(make_run_writer(ReportFormat::Json, sink, true, true, {})));
-  EXPECT_TRUE(is<JunitWriter>(make_run_writer(ReportFormat::Junit, sink, true, true, {})));
+  EXPECT_TRUE(is<PrettyWriter>(make_run_writer(ReportFormat::Pretty, sink, {})));
+  EXPECT_TRUE(is<TerseWriter>(make_run_writer(ReportFormat::Terse, sink, {})));
+  EXPECT_TRUE(is<JsonWriter>(make_run_writer(ReportFormat::Json, sink, {.color = true})));
+  EXPECT_TRUE(is<JunitWriter>(make_run_writer(ReportFormat::Junit, sink, {.color = true})));
+}
+
+// What a passed check printed shows in every format exactly when the writer was made with
+// show-output.
+TEST(MakeRunWriter, ShowOutputReachesEveryWriter) {
+  const std::vector<Step> steps = {{named("t::a"), passed(), std::nullopt, "printed-by-a\n"}};
+  for (const ReportFormat format :
+       {ReportFormat::Pretty, ReportFormat::Terse, ReportFormat::Json, ReportFormat::Junit}) {
+    for (const bool show : {false, true}) {
+      SCOPED_TRACE(static_cast<int>(format) * 2 + show);
+      MemorySink sink;
+      auto writer = make_run_writer(format, sink, {.show_output = show});
+      ASSERT_TRUE(play_run(*writer, steps).result.has_value());
+      EXPECT_EQ(sink.bytes().find("printed-by-a") != std::string::npos, show) << sink.bytes();
+    }
+  }
 }
 
 // The colour flag, the worker flag and the time options reach the human-readable writers;
@@ -52,7 +68,9 @@ TEST(MakeRunWriter, PassesSettingsOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.format) * 2 + c.multi_worker);
     ColorRecordingSink sink;
-    auto writer = make_run_writer(c.format, sink, true, c.multi_worker, TimeOptions{});
+    auto writer = make_run_writer(
+        c.format, sink,
+        {.color = true, .multi_worker = c.multi_worker, .time_options = TimeOptions{}});
     ASSERT_TRUE(writer->check_started(step.check).has_value());
     EXPECT_EQ(sink.bytes(), c.after_start);
     ASSERT_TRUE(writer->check_finished(step.check, step.outcome, step.time, "", {}).has_value());
@@ -83,13 +101,9 @@ TEST(MakeListWriter, JunitListsLikePretty) {
     ColorRecordingSink sink;
     auto writer = make_list_writer(c.format, sink);
     ASSERT_TRUE(play_listing(*writer, checks).has_value());
+    // The recording sink marks every colour change: a listing has none.
     EXPECT_EQ(sink.bytes(), c.output);
   }
-  // A listing writer never colours, even when it later writes a run's words.
-  ColorRecordingSink sink;
-  auto pretty = make_list_writer(ReportFormat::Pretty, sink);
-  ASSERT_TRUE(pretty->check_finished(named("t::a"), passed(), std::nullopt, "", {}).has_value());
-  EXPECT_EQ(sink.bytes(), "ok\n");
 }
 
 }  // namespace

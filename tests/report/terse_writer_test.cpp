@@ -13,9 +13,10 @@ namespace {
 
 using namespace checkrun::testing;
 
-std::string run_terse(const std::vector<Step>& steps, const RunSetup& setup = {}) {
+std::string run_terse(const std::vector<Step>& steps, const RunSetup& setup = {},
+                      bool show_output = false) {
   MemorySink sink;
-  TerseWriter writer(sink, false, false);
+  TerseWriter writer(sink, {.show_output = show_output});
   const PlayedRun run = play_run(writer, steps, setup);
   EXPECT_TRUE(run.result.has_value());
   return sink.bytes();
@@ -101,7 +102,7 @@ TEST(TerseWriter, SectionsAndNoTimes) {
       {named("tests::a"), passed(), CheckTime{ns(2'000'000)}, ""},
       {named("tests::slow"), time_limit_exceeded(), CheckTime{ns(130'000'000'000)}, "late\n"},
   };
-  EXPECT_EQ(run_terse(steps, RunSetup{}.showing_output()),
+  EXPECT_EQ(run_terse(steps, {}, true),
             "\nrunning 3 tests\n.. 2/3\ntests::slow --- FAILED\n"
             "\nsuccesses:\n\n---- tests::m stdout ----\nhi\n\n\nsuccesses:\n    tests::a\n    tests::m\n"
             "\nfailures:\n\nfailures:\n" +
@@ -110,7 +111,7 @@ TEST(TerseWriter, SectionsAndNoTimes) {
 
 TEST(TerseWriter, ColoursMarksAndFailureWord) {
   ColorRecordingSink sink;
-  TerseWriter writer(sink, true, false);
+  TerseWriter writer(sink, {.color = true});
   const std::vector<Step> steps = {
       {named("t::ok"), passed(), std::nullopt, ""},
       {named("t::skip"), ignored(), std::nullopt, ""},
@@ -128,21 +129,21 @@ TEST(TerseWriter, ColoursMarksAndFailureWord) {
 
 TEST(TerseWriter, ListsOnlyTheNames) {
   MemorySink sink;
-  TerseWriter writer(sink, false, false);
+  TerseWriter writer(sink);
   ASSERT_TRUE(play_listing(writer, registry()).has_value());
   std::string expected;
   for (const CheckDescriptor& d : registry()) expected += d.name + ": test\n";
   EXPECT_EQ(sink.bytes(), expected);
 
   MemorySink none;
-  TerseWriter empty(none, false, false);
+  TerseWriter empty(none);
   ASSERT_TRUE(play_listing(empty, {}).has_value());
   EXPECT_EQ(none.bytes(), "");
 }
 
 TEST(TerseWriter, StartsSilentlyAndWarnsLikePretty) {
   MemorySink sink;
-  TerseWriter writer(sink, false, true);
+  TerseWriter writer(sink, {.multi_worker = true});
   ASSERT_TRUE(writer.check_started(named("tests::slow")).has_value());
   EXPECT_EQ(sink.bytes(), "");
   ASSERT_TRUE(writer.check_running_long(named("tests::slow")).has_value());
@@ -153,7 +154,7 @@ TEST(TerseWriter, WriteErrorsComeBack) {
   for (int budget = 0; budget < 4; ++budget) {
     SCOPED_TRACE(budget);
     FailingSink sink(budget);
-    TerseWriter writer(sink, false, false);
+    TerseWriter writer(sink);
     const PlayedRun run = play_run(writer, {{named("tests::a"), failed(), std::nullopt, ""}});
     ASSERT_FALSE(run.result.has_value());
     EXPECT_EQ(run.result.error().os_code, 32);

@@ -107,7 +107,7 @@ class Execution : public ::testing::Test {
 // is given however short the period.
 TEST_F(Execution, SequentialAlternatesStartAndFinish) {
   RunRecord r;
-  ScheduleSettings schedule{1, 1ns, 0};
+  ScheduleSettings schedule{1, {1ns, 0}};
   run(r, {check("a", passes), check("b", fails), check("c", sleeps_briefly)}, one_thread(),
       schedule);
   ASSERT_TRUE(r.result.has_value());
@@ -134,7 +134,7 @@ TEST_F(Execution, ConcurrentReportsInCompletionOrder) {
   run(r,
       {check("waiter", waits_for_release), check("partner", passes),
        check("third", releases_waiter)},
-      RunnerOptions{}, ScheduleSettings{2, 60s, 0});
+      RunnerOptions{}, ScheduleSettings{2, {60s, 0}});
   ASSERT_TRUE(r.result.has_value());
   EXPECT_TRUE(*r.result);
   const auto& ev = r.writer.events;
@@ -154,7 +154,7 @@ TEST_F(Execution, ConcurrentReportsInCompletionOrder) {
 TEST_F(Execution, LongRunningWarningOncePerSlowCheck) {
   RunRecord r;
   run(r, {check("slow", sleeps_long), check("quick", passes)}, RunnerOptions{},
-      ScheduleSettings{2, 200ms, 0});
+      ScheduleSettings{2, {200ms, 0}});
   ASSERT_TRUE(r.result.has_value());
   const auto& ev = r.writer.events;
   EXPECT_EQ(std::count(ev.begin(), ev.end(), "long t::slow"), 1);
@@ -176,7 +176,7 @@ TEST_F(Execution, CapturesPrintedOutputPerCheck) {
     ASSERT_EQ(r.writer.finishes.size(), 2u);
     EXPECT_EQ(r.writer.finishes[0].captured, capture_off ? "" : "out line\nerr line\ncout line\n");
     EXPECT_EQ(r.writer.finishes[1].captured, capture_off ? "" : "from child\n");
-    EXPECT_EQ(r.writer.final_tally->successes.size(), 2u);
+    EXPECT_EQ(r.writer.final_tally->results_of(CheckOutcome::Kind::Passed).size(), 2u);
   }
 }
 
@@ -197,17 +197,17 @@ TEST_F(Execution, FailuresAreContainedWithTheirText) {
           "failed at tests/run/execution_test.cpp:3:8:\ncheck threw an exception: bad thing\n"),
       std::string::npos);
   EXPECT_EQ(r.writer.finishes[2].outcome.kind, CheckOutcome::Kind::Passed);
-  EXPECT_EQ(r.writer.final_tally->failures.size(), 2u);
+  EXPECT_EQ(r.writer.final_tally->results_of(CheckOutcome::Kind::Failed).size(), 2u);
 }
 
 // A failure after the result was sent turns a pass into the after-success failure; the writer
-// sees the output without the note, the tally keeps it with the note.
+// and the tally both see the output without the note (the failure section adds it).
 TEST_F(Execution, FailureAfterSuccessBecomesFailedWithMessage) {
   for (const std::size_t threads : {1u, 2u}) {
     SCOPED_TRACE(threads);
     RunRecord r;
     run(r, {check("late", fails_on_thread_exit)}, RunnerOptions{},
-        ScheduleSettings{threads, 60s, 0});
+        ScheduleSettings{threads, {60s, 0}});
     ASSERT_TRUE(r.result.has_value());
     EXPECT_FALSE(*r.result);
     ASSERT_EQ(r.writer.finishes.size(), 1u);
@@ -215,9 +215,11 @@ TEST_F(Execution, FailureAfterSuccessBecomesFailedWithMessage) {
               (CheckOutcome{CheckOutcome::Kind::FailedWithMessage,
                             "check thread failed after reporting success"}));
     EXPECT_EQ(r.writer.finishes[0].captured, "");
-    ASSERT_EQ(r.writer.final_tally->failures.size(), 1u);
-    EXPECT_EQ(r.writer.final_tally->failures[0].second,
-              "note: check thread failed after reporting success");
+    ASSERT_EQ(r.writer.final_tally->results.size(), 1u);
+    const CompletedCheck& kept = r.writer.final_tally->results[0];
+    EXPECT_EQ(kept.descriptor.name, "t::late");
+    EXPECT_EQ(kept.outcome, r.writer.finishes[0].outcome);
+    EXPECT_EQ(kept.captured, "");
   }
 }
 
@@ -229,7 +231,7 @@ TEST_F(Execution, BenchWithoutTestIgnoresEveryCheck) {
   options.run_benches = true;
   RunRecord r;
   run(r, {check("a", counts_calls), check("b", counts_calls)}, options,
-      ScheduleSettings{2, 60s, 0});
+      ScheduleSettings{2, {60s, 0}});
   EXPECT_EQ(entry_calls.load(), 0);
   ASSERT_TRUE(r.result.has_value());
   EXPECT_TRUE(*r.result);
@@ -258,7 +260,8 @@ TEST_F(Execution, EnsureTimeReclassifiesOnlyPasses) {
   EXPECT_EQ(ensured.writer.finishes[0].outcome.kind, CheckOutcome::Kind::TimeLimitExceeded);
   EXPECT_EQ(ensured.writer.finishes[1].outcome.kind, CheckOutcome::Kind::Failed);
   EXPECT_EQ(ensured.writer.finishes[2].outcome.kind, CheckOutcome::Kind::Passed);  // 60 s / 120 s
-  EXPECT_EQ(ensured.writer.final_tally->time_failures.size(), 1u);
+  EXPECT_EQ(ensured.writer.final_tally->results_of(CheckOutcome::Kind::TimeLimitExceeded).size(),
+            1u);
   EXPECT_EQ(ensured.writer.final_tally->failed, 2u);
 }
 
@@ -354,7 +357,7 @@ TEST_F(Execution, WorkerNamedAfterCheckAndEagainFallback) {
   for (const std::size_t threads : {1u, 3u}) {
     RunRecord fallback;
     run(fallback, {check("records", records_thread), check("b", fails)}, RunnerOptions{},
-        ScheduleSettings{threads, 60s, EAGAIN});
+        ScheduleSettings{threads, {60s, EAGAIN}});
     ASSERT_TRUE(fallback.result.has_value());
     EXPECT_EQ(fallback.writer.finishes.size(), 2u);
     EXPECT_EQ(fallback.writer.finishes[1].outcome.kind, CheckOutcome::Kind::Failed);

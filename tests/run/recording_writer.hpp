@@ -14,7 +14,7 @@ namespace checkrun::testing {
 
 /// Records "begin N", "started NAME", "long NAME", "finished NAME OUTCOME", "end" and keeps
 /// what each finish carried. Can be told to fail at the n-th call.
-class RecordingWriter final : public ReportWriter {
+class RecordingWriter final : public ReportWriter, public ListWriter {
  public:
   struct Finish {
     std::string name;
@@ -69,8 +69,6 @@ class RecordingWriter final : public ReportWriter {
         return "failed:" + outcome.message;
       case CheckOutcome::Kind::Ignored:
         return "ignored";
-      case CheckOutcome::Kind::BenchSamples:
-        return "bench";
       case CheckOutcome::Kind::TimeLimitExceeded:
         return "time";
     }
