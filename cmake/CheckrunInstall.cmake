@@ -1,5 +1,6 @@
 # Installs the check runner as the CMake package `checkrun`: the library checkrun::checkrun with
-# the layers under it (checkrun::base, check, cli, terminal, report), their headers, and
+# the layers under it (checkrun::base, check, cli, terminal, report), their headers,
+# checkrun::checkrun_main (the `main` of a program of registered checks) and
 # checkrun_discover_checks.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -14,7 +15,7 @@ set(CHECKRUN_LAYERS checkrun_base checkrun_check checkrun_cli checkrun_terminal 
 foreach(layer IN LISTS CHECKRUN_LAYERS)
   target_include_directories(${layer} INTERFACE $<INSTALL_INTERFACE:${CHECKRUN_INCLUDE_DIR}>)
 endforeach()
-install(TARGETS ${CHECKRUN_LAYERS} EXPORT checkrunTargets
+install(TARGETS ${CHECKRUN_LAYERS} checkrun_main EXPORT checkrunTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   FILE_SET HEADERS DESTINATION ${CHECKRUN_INCLUDE_DIR})
 install(EXPORT checkrunTargets NAMESPACE checkrun:: DESTINATION ${CHECKRUN_CONFIG_DIR})

@@ -1,6 +1,8 @@
 // Quoting texts for debug forms: escapes, invisible characters and invalid UTF-8.
 #include "runner/check/debug_form.hpp"
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 
 #include "runner/base/text.hpp"
@@ -69,5 +71,26 @@ std::string quoted_text(std::string_view bytes) {
 std::string decimal_text(long long value) { return std::to_string(value); }
 
 std::string decimal_text(unsigned long long value) { return std::to_string(value); }
+
+namespace {
+
+template <class F>
+std::string shortest_float_text(F value) {
+  // Large enough for the longest shortest form of a long double.
+  std::array<char, 64> buffer{};
+  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  if (error != std::errc{}) return "?";
+  std::string out(buffer.data(), end);
+  if (out.find_first_not_of("-0123456789") == std::string::npos) out += ".0";
+  return out;
+}
+
+}  // namespace
+
+std::string float_text(float value) { return shortest_float_text(value); }
+
+std::string float_text(double value) { return shortest_float_text(value); }
+
+std::string float_text(long double value) { return shortest_float_text(value); }
 
 }  // namespace checkrun

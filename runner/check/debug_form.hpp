@@ -2,8 +2,9 @@
 //
 // A type of another namespace shows itself by declaring, beside the type,
 //   std::string debug_form(const T& value);
-// which debug_text finds by argument-dependent lookup. Built in: integers in decimal, texts
-// quoted with escapes, and ranges as "[a, b]" with each item in its own debug form.
+// which debug_text finds by argument-dependent lookup. Built in: integers in decimal, floating
+// point numbers in their shortest exact text, texts quoted with escapes, and ranges as "[a, b]"
+// with each item in its own debug form.
 #ifndef RUNNER_CHECK_DEBUG_FORM_HPP
 #define RUNNER_CHECK_DEBUG_FORM_HPP
 
@@ -25,6 +26,12 @@ std::string quoted_text(std::string_view bytes);
 /// Decimal digits, with a minus sign when negative.
 std::string decimal_text(long long value);
 std::string decimal_text(unsigned long long value);
+
+/// The shortest text that reads back as the same value ("0.1", "1e+300"), with ".0" added when it
+/// would otherwise read as an integer ("3.0"); "inf", "-inf" and "nan" for the special values.
+std::string float_text(float value);
+std::string float_text(double value);
+std::string float_text(long double value);
 
 namespace detail {
 
@@ -57,6 +64,8 @@ std::string debug_text(const T& value) {
     return std::string(debug_form(value));
   } else if constexpr (std::same_as<T, bool>) {
     return value ? "true" : "false";
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return float_text(value);
   } else if constexpr (detail::NumberType<T>) {
     if constexpr (std::is_signed_v<T>) {
       return decimal_text(static_cast<long long>(value));

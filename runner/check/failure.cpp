@@ -190,6 +190,18 @@ void write_failure_text(const SourcePos& pos, std::string_view message) {
   out.write(format_backtrace(frames, style));
 }
 
+std::string current_exception_text() {
+  std::string text = "`" + demangled_type_name(abi::__cxa_current_exception_type()) + "`";
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    text += ": ";
+    text += error.what();
+  } catch (...) {
+  }
+  return text;
+}
+
 void fail_check(const SourcePos& pos, std::string_view message) {
   write_failure_text(pos, message);
   throw CheckFailure{};

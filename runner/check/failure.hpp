@@ -32,6 +32,11 @@ std::string current_thread_name();
 /// standard error when there is none: header, message, then a backtrace or the one-time note.
 void write_failure_text(const SourcePos& pos, std::string_view message);
 
+/// The exception being handled, for failure messages: its type between back-ticks, then ": " and
+/// its what() text when it derives from std::exception ("`std::out_of_range`: bad index").
+/// Call only inside a catch block.
+std::string current_exception_text();
+
 /// Writes the failure text and stops the check by throwing CheckFailure.
 [[noreturn]] void fail_check(const SourcePos& pos, std::string_view message);
 

@@ -41,11 +41,8 @@ bool call_entry(const CheckDescriptor& check) {
     return false;
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must unwind to its end
-  } catch (const std::exception& e) {
-    write_failure_text(pos, std::string("check threw an exception: ") + e.what());
-    return false;
   } catch (...) {
-    write_failure_text(pos, "check threw an exception of unknown type");
+    write_failure_text(pos, "check threw an exception of type " + current_exception_text());
     return false;
   }
 }

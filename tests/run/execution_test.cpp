@@ -194,7 +194,8 @@ TEST_F(Execution, FailuresAreContainedWithTheirText) {
   EXPECT_EQ(r.writer.finishes[1].outcome.kind, CheckOutcome::Kind::Failed);
   EXPECT_NE(
       r.writer.finishes[1].captured.find(
-          "failed at tests/run/execution_test.cpp:3:8:\ncheck threw an exception: bad thing\n"),
+          "failed at tests/run/execution_test.cpp:3:8:\ncheck threw an exception of type "
+          "`std::runtime_error`: bad thing\n"),
       std::string::npos);
   EXPECT_EQ(r.writer.finishes[2].outcome.kind, CheckOutcome::Kind::Passed);
   EXPECT_EQ(r.writer.final_tally->results_of(CheckOutcome::Kind::Failed).size(), 2u);

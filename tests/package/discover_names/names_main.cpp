@@ -9,7 +9,8 @@ namespace {
 
 void passes() {}
 
-void fails() { checkrun::check_eq(1 + 1, 3, checkrun::SourcePos{"names_main.cpp", 12, 16}); }
+// Its failure names this file relative to the project that found the installed package.
+void fails() { checkrun::check_eq(1 + 1, 3); }
 
 checkrun::CheckDescriptor check(std::string name, checkrun::CheckFn entry, bool ignore = false) {
   checkrun::CheckDescriptor descriptor;

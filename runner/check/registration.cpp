@@ -1,0 +1,86 @@
+// The program's registered checks: a list linked through static objects, and its sorted form.
+#include "runner/check/registration.hpp"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "runner/check/failure.hpp"
+
+namespace checkrun {
+
+namespace {
+
+// Constant-initialised, so it is empty before any registration's constructor runs, whatever the
+// order in which translation units are initialised.
+constinit const detail::CheckRegistration* first_registration = nullptr;
+
+// The length of "CHECKRUN_CHECK(" and ")" around the identifier.
+constexpr std::size_t MACRO_TEXT_LENGTH = 16;
+
+std::string position_text(const CheckDescriptor& check) {
+  return check.source_path + ":" + std::to_string(check.start_line) + ":" +
+         std::to_string(check.start_col);
+}
+
+}  // namespace
+
+namespace detail {
+
+CheckRegistration::CheckRegistration(const CheckSite& site, std::string_view function,
+                                     CheckFn entry) noexcept
+    : site_(site), function_(function), entry_(entry), next_(first_registration) {
+  first_registration = this;
+}
+
+CheckDescriptor CheckRegistration::descriptor() const {
+  CheckDescriptor check;
+  check.name.reserve(site_.module.size() + 2 + function_.size());
+  check.name += site_.module;
+  check.name += "::";
+  check.name += function_;
+  check.source_path = std::string(site_.pos.path);
+  check.start_line = site_.pos.line;
+  check.start_col = site_.pos.col;
+  check.end_line = site_.pos.line;
+  check.end_col = site_.pos.col + MACRO_TEXT_LENGTH + function_.size();
+  check.entry = entry_;
+  return check;
+}
+
+}  // namespace detail
+
+std::vector<CheckDescriptor> registered_checks() {
+  std::vector<CheckDescriptor> checks;
+  for (const detail::CheckRegistration* r = first_registration; r != nullptr; r = r->next())
+    checks.push_back(r->descriptor());
+  return checks;
+}
+
+std::expected<std::vector<CheckDescriptor>, std::string> sorted_checks(
+    std::vector<CheckDescriptor> checks) {
+  // std::string compares its bytes as unsigned char: byte order.
+  std::sort(checks.begin(), checks.end(), [](const CheckDescriptor& a, const CheckDescriptor& b) {
+    return std::tie(a.name, a.source_path, a.start_line, a.start_col) <
+           std::tie(b.name, b.source_path, b.start_line, b.start_col);
+  });
+  const auto twin = std::adjacent_find(
+      checks.begin(), checks.end(),
+      [](const CheckDescriptor& a, const CheckDescriptor& b) { return a.name == b.name; });
+  if (twin != checks.end()) {
+    return std::unexpected("two checks are named `" + twin->name + "`: one at " +
+                           position_text(*twin) + ", one at " + position_text(*(twin + 1)));
+  }
+  return checks;
+}
+
+std::vector<CheckDescriptor> program_checks(std::vector<CheckDescriptor> more) {
+  std::vector<CheckDescriptor> checks = registered_checks();
+  checks.insert(checks.end(), std::make_move_iterator(more.begin()),
+                std::make_move_iterator(more.end()));
+  auto sorted = sorted_checks(std::move(checks));
+  if (!sorted) fail_main(here(), sorted.error());
+  return std::move(*sorted);
+}
+
+}  // namespace checkrun

@@ -1,0 +1,17 @@
+// The `main` of a program of registered checks (checkrun::checkrun_main): the program links it
+// and writes none of its own.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runner/check/process_start.hpp"
+#include "runner/check/registration.hpp"
+#include "runner/run/runner_main.hpp"
+
+int main(int argc, char** argv) {
+  checkrun::start_process();
+  std::vector<checkrun::CheckDescriptor> checks = checkrun::program_checks();
+  const std::vector<std::string> args = checkrun::utf8_arguments(argc, argv);
+  checkrun::run_main(args, std::move(checks));
+  return 0;
+}

@@ -1,0 +1,9 @@
+// Registered checks whose module name is given, defined out of name order.
+#define CHECKRUN_MODULE "named::module"
+#include "runner/checkrun.hpp"
+
+CHECKRUN_CHECK(zeta) {}
+
+CHECKRUN_CHECK(alpha) {}
+
+CHECKRUN_CHECK(Beta) {}
