@@ -1,5 +1,6 @@
 // Selecting the checks of a run and the seeded shuffle of their order.
 #include "runner/run/selection.hpp"
+#include "runner/run/siphash.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -20,10 +20,6 @@ std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
 /// Permutes the checks by the seed and their names (SipHash-1-3 with a zero key). Pure.
 void shuffle_checks(std::uint64_t seed, std::vector<CheckDescriptor>& checks);
 
-/// SipHash-1-3, 64-bit output, key (k0, k1).
-std::uint64_t siphash13(std::span<const unsigned char> bytes, std::uint64_t k0 = 0,
-                        std::uint64_t k1 = 0);
-
 }  // namespace checkrun
 
 #endif

@@ -18,6 +18,10 @@ extern template std::uint64_t siphash<1, 3>(std::span<const unsigned char>, std:
 extern template std::uint64_t siphash<2, 4>(std::span<const unsigned char>, std::uint64_t,
                                             std::uint64_t);
 
+/// SipHash-1-3, 64-bit output, key (k0, k1).
+std::uint64_t siphash13(std::span<const unsigned char> bytes, std::uint64_t k0 = 0,
+                        std::uint64_t k1 = 0);
+
 }  // namespace checkrun
 
 #endif
