@@ -99,11 +99,12 @@ TEST(ColorTerminal, Reset) {
 // A string that does not expand is an "invalid data" error carrying the complaint.
 TEST(ColorTerminal, ExpansionErrors) {
   const ColorTerminal broken(
-      entry_with({{"colors", 8}}, {{"setaf", "\x1b[3%p1%z"}, {"setab", SETAB}, {"sgr0", "%d"}}));
+      entry_with({{"colors", 8}}, {{"setaf", "\x1b[3%p1%z"}, {"setab", SETAB}, {"sgr0", "%p1%s"}}));
   EXPECT_EQ(broken.foreground(1),
             Sequence(std::unexpected(IoError::invalid_data("unknown operator `%z` at byte 6"))));
   EXPECT_EQ(broken.reset(),
-            Sequence(std::unexpected(IoError::invalid_data("stack is empty for `%d` at byte 0"))));
+            Sequence(std::unexpected(
+                IoError::invalid_data("`%s` needs a string but found a number at byte 3"))));
   // A colour the count rules out is not expanded, so it cannot fail.
   EXPECT_EQ(broken.foreground(8), Sequence(std::nullopt));
 }
