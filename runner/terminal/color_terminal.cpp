@@ -112,7 +112,11 @@ std::expected<std::optional<std::string>, IoError> ColorTerminal::foreground(
 std::expected<std::optional<std::string>, IoError> ColorTerminal::reset() const {
   for (const char* name : {"sgr0", "sgr", "op"}) {
     const auto found = entry_.strings.find(name);
-    if (found != entry_.strings.end()) return expand(found->second, {});
+    if (found == entry_.strings.end()) continue;
+    // sgr0 and op take no parameters, so the terminal library sends them as they are, "%"
+    // included; only sgr is a parameterized string.
+    if (std::string_view(name) != "sgr") return remove_padding(found->second);
+    return expand(found->second, {});
   }
   return std::nullopt;
 }

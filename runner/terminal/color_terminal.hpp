@@ -32,6 +32,8 @@ class ColorTerminal {
   /// an InvalidData IoError when the capability cannot be expanded.
   std::expected<std::optional<std::string>, IoError> foreground(std::uint32_t color) const;
   /// The bytes that reset the attributes (sgr0, else sgr, else op); absent when none exists.
+  /// sgr0 and op take no parameters and are written as they are, without their delays; sgr is
+  /// expanded with no parameters.
   std::expected<std::optional<std::string>, IoError> reset() const;
 
  private:
