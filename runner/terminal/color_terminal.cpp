@@ -84,8 +84,9 @@ ColorTerminal::ColorTerminal(TerminalEntry entry) : entry_(std::move(entry)) {
 }
 
 std::optional<ColorTerminal> ColorTerminal::from_environment(const EnvLookup& env) {
+  // The directories are bytes, used as they are; the terminal's name must be text.
   const auto term = env("TERM");
-  if (!term) return std::nullopt;
+  if (!term || !is_valid_utf8(*term)) return std::nullopt;
   // A TERM that is empty or could leave the database ("/", ".", "..") finds no file, so it
   // takes the same way as a terminal the database does not hold, fallback included.
   if (const auto path = find_terminfo_file(*term, env)) {
