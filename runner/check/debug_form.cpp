@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "runner/base/printable.hpp"
+
 namespace checkrun {
 
 namespace {
@@ -50,13 +52,6 @@ std::optional<Decoded> decode_one(std::string_view bytes) {
   return Decoded{value, length};
 }
 
-// Characters that would be invisible or would move the text around when printed.
-bool is_non_printable(char32_t c) {
-  return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0xAD ||
-         (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-         (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
-}
-
 std::string hex_digits(std::uint32_t value, const char* digits, std::size_t min_width) {
   std::string out;
   do {
@@ -101,7 +96,7 @@ std::string quoted_text(std::string_view bytes) {
         out += "\\\\";
         break;
       default:
-        if (is_non_printable(c)) {
+        if (!is_printable(c)) {
           out += "\\u{";
           out += hex_digits(static_cast<std::uint32_t>(c), "0123456789abcdef", 1);
           out += "}";
