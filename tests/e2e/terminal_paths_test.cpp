@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,11 @@ class TerminalPaths : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
+  /// The run's output with the suite's duration masked.
   static e2e::ChildResult run(std::vector<std::string> env) {
-    return e2e::run_program(E2E_SCENERY_BAKE_PATH, "scenery-bake", ARGS, env);
+    e2e::ChildResult r = e2e::run_program(E2E_SCENERY_BAKE_PATH, "scenery-bake", ARGS, env);
+    r.out = std::regex_replace(r.out, std::regex("finished in [0-9.]+s"), "finished in Ts");
+    return r;
   }
 
   fs::path root_;
