@@ -15,6 +15,10 @@ if [ "${1:-}" = "--tests" ]; then
   have_cmd clang++-19 || need+=(clang-19)
   have_pkg libclang-rt-19-dev || need+=(libclang-rt-19-dev)
   have_cmd tic || need+=(ncurses-bin)
+  # The terminal tests compare every colour description of this database with tput; the
+  # printable-character test compares its table with the Unicode Character Database.
+  have_pkg ncurses-term || need+=(ncurses-term)
+  have_pkg unicode-data || need+=(unicode-data)
   have_cmd xmllint || need+=(libxml2-utils)
   have_cmd python3 || need+=(python3)
   have_cmd valgrind || need+=(valgrind)

@@ -20,4 +20,14 @@ EnvLookup process_environment() {
   return [](std::string_view name) { return env_text(name); };
 }
 
+std::optional<std::string> env_bytes(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+EnvLookup process_environment_bytes() {
+  return [](std::string_view name) { return env_bytes(name); };
+}
+
 }  // namespace checkrun

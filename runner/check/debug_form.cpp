@@ -5,21 +5,11 @@
 #include <charconv>
 #include <cstdint>
 
+#include "runner/base/printable.hpp"
 #include "runner/base/text.hpp"
 #include "runner/base/utf8.hpp"
 
 namespace checkrun {
-
-namespace {
-
-// Characters that would be invisible or would move the text around when printed.
-bool is_non_printable(char32_t c) {
-  return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0xAD ||
-         (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-         (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
-}
-
-}  // namespace
 
 std::string quoted_text(std::string_view bytes) {
   std::string out = "\"";
@@ -54,7 +44,7 @@ std::string quoted_text(std::string_view bytes) {
         out += "\\\\";
         break;
       default:
-        if (is_non_printable(c)) {
+        if (!is_printable(c)) {
           out += "\\u{";
           out += hex_text(static_cast<std::uint32_t>(c));
           out += "}";

@@ -17,8 +17,8 @@
 namespace checkrun {
 
 /// A text between double quotes. Inside, `"` and `\` get a backslash; tab, carriage return,
-/// line feed and NUL are written \t, \r, \n and \0; the C0 and C1 controls, DEL, U+00AD,
-/// U+200B–U+200F, U+2028, U+2029, U+202A–U+202E, U+2060–U+2064 and U+FEFF are written
+/// line feed and NUL are written \t, \r, \n and \0; every other character that is not
+/// printable (is_printable: general category Other or Separator, the space excepted) is written
 /// \u{hex} (lower-case digits); bytes that are not part of well-formed UTF-8 are written
 /// \xHH (upper-case digits); everything else stands unchanged. Pure.
 std::string quoted_text(std::string_view bytes);

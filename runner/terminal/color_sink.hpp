@@ -37,6 +37,7 @@ class ColorSink final : public OutputSink {
 };
 
 /// A ColorSink when the environment names a usable terminal description, else a StdoutSink.
+/// `env` gives values as bytes (see ColorTerminal::from_environment).
 std::unique_ptr<OutputSink> make_stdout_sink(const EnvLookup& env);
 
 }  // namespace checkrun

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "runner/base/utf8.hpp"
 #include "runner/terminal/string_expander.hpp"
 #include "runner/terminal/terminfo_reader.hpp"
 #include "runner/terminal/terminfo_search.hpp"
@@ -84,8 +85,9 @@ ColorTerminal::ColorTerminal(TerminalEntry entry) : entry_(std::move(entry)) {
 }
 
 std::optional<ColorTerminal> ColorTerminal::from_environment(const EnvLookup& env) {
+  // The directories are bytes, used as they are; the terminal's name must be text.
   const auto term = env("TERM");
-  if (!term) return std::nullopt;
+  if (!term || !is_valid_utf8(*term)) return std::nullopt;
   // A TERM that is empty or could leave the database ("/", ".", "..") finds no file, so it
   // takes the same way as a terminal the database does not hold, fallback included.
   if (const auto path = find_terminfo_file(*term, env)) {
@@ -112,7 +114,11 @@ std::expected<std::optional<std::string>, IoError> ColorTerminal::foreground(
 std::expected<std::optional<std::string>, IoError> ColorTerminal::reset() const {
   for (const char* name : {"sgr0", "sgr", "op"}) {
     const auto found = entry_.strings.find(name);
-    if (found != entry_.strings.end()) return expand(found->second, {});
+    if (found == entry_.strings.end()) continue;
+    // sgr0 and op take no parameters, so the terminal library sends them as they are, "%"
+    // included; only sgr is a parameterized string.
+    if (std::string_view(name) != "sgr") return remove_padding(found->second);
+    return expand(found->second, {});
   }
   return std::nullopt;
 }

@@ -19,7 +19,9 @@ class ColorTerminal {
   explicit ColorTerminal(TerminalEntry entry);
 
   /// Finds and reads the description named by TERM (TERMINFO, TERMINFO_DIRS, HOME, the fixed
-  /// directories, the MSYSCON fallback). Absent when no usable description exists.
+  /// directories, the MSYSCON fallback). Absent when no usable description exists. `env` gives
+  /// values as bytes (process_environment_bytes): the three directory variables are paths and
+  /// are used as they are, while a TERM that is not valid UTF-8 counts as unset.
   /// A TERM that is empty, holds "/" or is "." or ".." names no file: it is treated as a
   /// terminal the database does not hold, so the built-in entry for MSYSCON "mintty.exe" still
   /// applies; an unset TERM never gets it. The entry keeps only the capabilities used here.
@@ -32,6 +34,8 @@ class ColorTerminal {
   /// an InvalidData IoError when the capability cannot be expanded.
   std::expected<std::optional<std::string>, IoError> foreground(std::uint32_t color) const;
   /// The bytes that reset the attributes (sgr0, else sgr, else op); absent when none exists.
+  /// sgr0 and op take no parameters and are written as they are, without their delays; sgr is
+  /// expanded with no parameters.
   std::expected<std::optional<std::string>, IoError> reset() const;
 
  private:

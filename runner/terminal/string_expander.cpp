@@ -14,7 +14,10 @@ namespace checkrun {
 namespace {
 
 constexpr std::size_t MAX_PARAMS = 9;
-constexpr std::size_t MAX_FIELD = 9999;
+/// The widest field or precision that is honoured; a format asking for more is written plain.
+constexpr std::size_t MAX_FIELD = 10000;
+/// The stack holds this many values; a value pushed onto a full stack is dropped.
+constexpr std::size_t MAX_STACK = 20;
 
 enum class Op {
   Literal,
@@ -73,13 +76,12 @@ std::unexpected<std::string> fail(std::string text) { return std::unexpected(std
 
 std::string quoted(std::string_view text) { return "`" + std::string(text) + "`"; }
 
-/// Reads up to four decimal digits starting at `i`; fails when more follow.
-std::expected<std::size_t, std::string> read_field(std::string_view s, std::size_t& i,
-                                                   std::size_t start) {
+/// Reads the decimal digits starting at `i`; a value past MAX_FIELD reads as MAX_FIELD + 1,
+/// however many digits it has.
+std::size_t read_field(std::string_view s, std::size_t& i) {
   std::size_t value = 0;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-    value = value * 10 + static_cast<std::size_t>(s[i] - '0');
-    if (value > MAX_FIELD) return fail("field width or precision above 9999" + at(start));
+    value = std::min(value * 10 + static_cast<std::size_t>(s[i] - '0'), MAX_FIELD + 1);
     ++i;
   }
   return value;
@@ -116,20 +118,18 @@ std::expected<Token, std::string> parse_format(std::string_view s, std::size_t s
     }
     ++i;
   }
-  auto width = read_field(s, i, start);
-  if (!width) return std::unexpected(width.error());
-  f.width = *width;
+  f.width = read_field(s, i);
   if (i < s.size() && s[i] == '.') {
     ++i;
-    auto precision = read_field(s, i, start);
-    if (!precision) return std::unexpected(precision.error());
-    f.precision = *precision;
+    f.precision = read_field(s, i);
   }
+  const bool too_wide = f.width > MAX_FIELD || f.precision.value_or(0) > MAX_FIELD;
   if (i >= s.size()) return fail("unfinished format " + quoted(s.substr(start)) + at(start));
   const char c = s[i];
   if (c != 'd' && c != 'o' && c != 'x' && c != 'X' && c != 's') {
     return fail("unknown format " + quoted(s.substr(start, i + 1 - start)) + at(start));
   }
+  if (too_wide) f = FormatSpec{};
   f.conversion = c;
   ++i;
   t.text = s.substr(start, i - start);
@@ -243,7 +243,6 @@ std::expected<Token, std::string> parse_percent(std::string_view s, std::size_t 
 /// Splits the capability into tokens and links each %t and %e to where it jumps.
 std::expected<std::vector<Token>, std::string> tokenize(std::string_view s) {
   struct Frame {
-    std::size_t open_pos;
     std::vector<std::size_t> tests;  ///< %t tokens still waiting for their false target
     std::vector<std::size_t> elses;  ///< %e tokens waiting for the %;
   };
@@ -262,7 +261,7 @@ std::expected<std::vector<Token>, std::string> tokenize(std::string_view s) {
     const std::size_t index = tokens.size();
     switch (token->op) {
       case Op::If:
-        frames.push_back(Frame{token->pos, {}, {}});
+        frames.push_back(Frame{});
         break;
       case Op::Then:
         if (frames.empty()) return fail("`%t` outside a conditional" + at(token->pos));
@@ -285,8 +284,11 @@ std::expected<std::vector<Token>, std::string> tokenize(std::string_view s) {
     }
     tokens.push_back(*token);
   }
-  if (!frames.empty()) {
-    return fail("conditional without closing `%;`" + at(frames.back().open_pos));
+  // A conditional still open here ends with the string: a false test and an else-part jump
+  // to the end.
+  for (const Frame& frame : frames) {
+    for (const std::size_t test : frame.tests) tokens[test].jump = tokens.size();
+    for (const std::size_t e : frame.elses) tokens[e].jump = tokens.size();
   }
   return tokens;
 }
@@ -344,6 +346,9 @@ class Machine {
     for (std::size_t k = 0; k < params.size(); ++k) params_[k] = params[k];
   }
 
+  /// A next-token index that ends the run.
+  static constexpr std::size_t END = static_cast<std::size_t>(-1);
+
   std::expected<std::string, std::string> run(const std::vector<Token>& tokens) {
     std::size_t pc = 0;
     while (pc < tokens.size()) {
@@ -356,24 +361,34 @@ class Machine {
   }
 
  private:
-  std::expected<TerminfoValue, std::string> pop(const Token& t) {
-    if (stack_.empty()) return fail("stack is empty for " + quoted(t.text) + at(t.pos));
+  /// The top of the stack, taken off; the number 0 when the stack is empty, which is no fault.
+  TerminfoValue pop() {
+    if (stack_.empty()) return std::int32_t{0};
     TerminfoValue v = std::move(stack_.back());
     stack_.pop_back();
     return v;
   }
 
+  /// A full stack drops the new value.
+  void push(const TerminfoValue& v) {
+    if (stack_.size() < MAX_STACK) stack_.push_back(v);
+  }
+  void push(std::int32_t n) {
+    if (stack_.size() < MAX_STACK) stack_.emplace_back(n);
+  }
+
+  /// The top of the stack as a number; an empty stack gives 0.
   std::expected<std::int32_t, std::string> pop_number(const Token& t) {
-    auto v = pop(t);
-    if (!v) return std::unexpected(v.error());
-    if (const auto* n = std::get_if<std::int32_t>(&*v)) return *n;
+    TerminfoValue v = pop();
+    if (const auto* n = std::get_if<std::int32_t>(&v)) return *n;
     return fail(quoted(t.text) + " needs a number but found a string" + at(t.pos));
   }
 
+  /// The top of the stack as a string; an empty stack gives the empty string.
   std::expected<std::string, std::string> pop_string(const Token& t) {
-    auto v = pop(t);
-    if (!v) return std::unexpected(v.error());
-    if (auto* text = std::get_if<std::string>(&*v)) return std::move(*text);
+    if (stack_.empty()) return std::string();
+    TerminfoValue v = pop();
+    if (auto* text = std::get_if<std::string>(&v)) return std::move(*text);
     return fail(quoted(t.text) + " needs a string but found a number" + at(t.pos));
   }
 
@@ -395,7 +410,7 @@ class Machine {
         return static_cast<std::int32_t>(ua * ub);
       case Op::Div:
       case Op::Mod: {
-        if (b == 0) return fail("division by zero in " + quoted(t.text) + at(t.pos));
+        if (b == 0) return 0;  // no fault: the quotient and the remainder are 0
         const std::int64_t wa = a, wb = b;
         return static_cast<std::int32_t>(
             static_cast<std::uint32_t>(t.op == Op::Div ? wa / wb : wa % wb));
@@ -445,36 +460,40 @@ class Machine {
       case Op::Char: {
         auto n = pop_number(t);
         if (!n) return std::unexpected(n.error());
-        out_ +=
-            static_cast<char>(static_cast<unsigned char>(static_cast<std::uint32_t>(*n) & 0xFFu));
+        // The number 0 is written as the byte 0x80, which terminals take as a NUL; any other
+        // number whose low byte is 0 ends the sequence, which is a NUL-terminated string.
+        if (*n == 0) {
+          out_ += '\x80';
+          return next;
+        }
+        const auto byte = static_cast<unsigned char>(static_cast<std::uint32_t>(*n) & 0xFFu);
+        if (byte == 0) return END;
+        out_ += static_cast<char>(byte);
         return next;
       }
       case Op::PushParam:
-        stack_.push_back(params_[static_cast<std::size_t>(t.value)]);
+        push(params_[static_cast<std::size_t>(t.value)]);
         return next;
-      case Op::SetVar: {
-        auto v = pop(t);
-        if (!v) return std::unexpected(v.error());
-        variable(t.value) = std::move(*v);
+      case Op::SetVar:
+        variable(t.value) = pop();
         return next;
-      }
       case Op::GetVar:
-        stack_.push_back(variable(t.value));
+        push(variable(t.value));
         return next;
       case Op::PushConst:
-        stack_.emplace_back(t.value);
+        push(t.value);
         return next;
       case Op::StrLen: {
         auto text = pop_string(t);
         if (!text) return std::unexpected(text.error());
-        stack_.emplace_back(static_cast<std::int32_t>(text->size()));
+        push(static_cast<std::int32_t>(text->size()));
         return next;
       }
       case Op::Not:
       case Op::Complement: {
         auto n = pop_number(t);
         if (!n) return std::unexpected(n.error());
-        stack_.emplace_back(t.op == Op::Not ? (*n == 0 ? 1 : 0) : ~*n);
+        push(t.op == Op::Not ? (*n == 0 ? 1 : 0) : ~*n);
         return next;
       }
       case Op::Increment:
@@ -501,7 +520,7 @@ class Machine {
         if (!a) return std::unexpected(a.error());
         auto r = binary(t, *a, *b);
         if (!r) return std::unexpected(r.error());
-        stack_.emplace_back(*r);
+        push(*r);
         return next;
       }
     }

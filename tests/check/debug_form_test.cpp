@@ -47,10 +47,11 @@ TEST(QuotedText, EscapesAndInvisibleCharacters) {
       {"\xEF\xBB\xBF"
        "bom",
        R"("\u{feff}bom")"},  // U+FEFF
-      // Visible non-ASCII stays as it is, including neighbours of the escaped ranges.
+      // Visible non-ASCII stays as it is; separators other than the space (U+202F) and
+      // unassigned code points (U+2065) are escaped.
       {"caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\xAF \xE2\x81\xA5 \xF0\x9F\x98\x80",
-       "\"caf\xC3\xA9 \xE2\x80\x94 \xE2\x80\xAF \xE2\x81\xA5 \xF0\x9F\x98\x80\""},
-      {"\xC2\xA0nbsp", "\"\xC2\xA0nbsp\""},
+       "\"caf\xC3\xA9 \xE2\x80\x94 \\u{202f} \\u{2065} \xF0\x9F\x98\x80\""},
+      {"\xC2\xA0nbsp", R"("\u{a0}nbsp")"},
       // Bytes outside well-formed UTF-8 show one by one.
       {"\xFF", R"("\xFF")"},
       {"x\xC3", R"("x\xC3")"},                        // cut short

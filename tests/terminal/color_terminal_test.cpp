@@ -75,7 +75,8 @@ TEST(ColorTerminal, Foreground) {
   EXPECT_EQ(padded.foreground(3), Sequence("\x1b[33m"));
 }
 
-// The reset is the first of sgr0, sgr and op, expanded without parameters, delays removed.
+// The reset is the first of sgr0, sgr and op, delays removed; only sgr is expanded, since
+// sgr0 and op take no parameters and go out as they are.
 TEST(ColorTerminal, Reset) {
   const std::string sgr = "\x1b[0%?%p1%t;7%;m$<2>";
   struct Case {
@@ -87,6 +88,8 @@ TEST(ColorTerminal, Reset) {
       {"sgr0 first", {{"sgr0", "\x1b[m\x0f$<2>"}, {"sgr", sgr}, {"op", "\x1b[39m"}}, "\x1b[m\x0f"},
       {"sgr next", {{"sgr", sgr}, {"op", "\x1b[39m"}}, "\x1b[0m"},
       {"op last", {{"op", "\x1b[39;49m"}}, "\x1b[39;49m"},
+      {"sgr0 as it is", {{"sgr0", "\x1b[%?%gD%t2;%;m%%"}}, "\x1b[%?%gD%t2;%;m%%"},
+      {"op as it is", {{"op", "\x1b[%p1%dm$<5>"}}, "\x1b[%p1%dm"},
       {"empty sgr0 still wins", {{"sgr0", ""}, {"op", "\x1b[39m"}}, ""},
       {"none of them", {{"setaf", SETAF}}, std::nullopt},
   };
@@ -99,11 +102,12 @@ TEST(ColorTerminal, Reset) {
 // A string that does not expand is an "invalid data" error carrying the complaint.
 TEST(ColorTerminal, ExpansionErrors) {
   const ColorTerminal broken(
-      entry_with({{"colors", 8}}, {{"setaf", "\x1b[3%p1%z"}, {"setab", SETAB}, {"sgr0", "%d"}}));
+      entry_with({{"colors", 8}}, {{"setaf", "\x1b[3%p1%z"}, {"setab", SETAB}, {"sgr", "%p1%s"}}));
   EXPECT_EQ(broken.foreground(1),
             Sequence(std::unexpected(IoError::invalid_data("unknown operator `%z` at byte 6"))));
   EXPECT_EQ(broken.reset(),
-            Sequence(std::unexpected(IoError::invalid_data("stack is empty for `%d` at byte 0"))));
+            Sequence(std::unexpected(
+                IoError::invalid_data("`%s` needs a string but found a number at byte 3"))));
   // A colour the count rules out is not expanded, so it cannot fail.
   EXPECT_EQ(broken.foreground(8), Sequence(std::nullopt));
 }
