@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,9 +53,13 @@ void parse_port_rejects_zero_and_overflow() {
   checkrun::check_eq(parse_port("65536").error(), "invalid port `65536`", here());
 }
 
+// Printed from a thread the check starts: captured with the check's own output all the same.
 void prints_the_words() {
-  for (const std::string& word : split_words("checks run alone"))
-    checkrun::print("word: " + word + "\n");
+  std::thread printer([] {
+    for (const std::string& word : split_words("checks run alone"))
+      checkrun::print("word: " + word + "\n");
+  });
+  printer.join();
 }
 
 void split_words_skips_repeated_spaces() {
