@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <regex>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -36,10 +35,16 @@ void expect_success(const ChildResult& r) {
   EXPECT_EQ(r.exit_status, 0) << r.err;
 }
 
-// The volatile parts: the pretty summary's time and the JSON suite's exec_time.
+// The volatile parts: the pretty summary's time and the JSON suite's exec_time (a number that
+// runs to the closing " }").
 std::string normalise(const std::string& text) {
-  return std::regex_replace(e2e::normalise(text), std::regex(R"("exec_time": [0-9.e+-]+)"),
-                            R"("exec_time": X)");
+  std::string out = e2e::normalise(text);
+  const std::string key = R"("exec_time": )";
+  if (const auto at = out.find(key); at != std::string::npos) {
+    const auto value = at + key.size();
+    out.replace(value, out.find(' ', value) - value, "X");
+  }
+  return out;
 }
 
 const std::string PRETTY =
