@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "runner/checkrun.hpp"
@@ -26,9 +27,13 @@ std::vector<std::string> split_words(std::string_view text) {
 }  // namespace
 
 // What a check prints is captured and shown when it fails (or with --show-output).
+// Printed from a thread the check starts: captured with the check's own output all the same.
 CHECKRUN_CHECK(prints_the_words) {
-  for (const std::string& word : split_words("checks run alone"))
-    checkrun::print("word: " + word + "\n");
+  std::thread printer([] {
+    for (const std::string& word : split_words("checks run alone"))
+      checkrun::print("word: " + word + "\n");
+  });
+  printer.join();
 }
 
 CHECKRUN_CHECK(split_words_skips_repeated_spaces) {

@@ -29,9 +29,16 @@ std::string CaptureBuffer::take_locked() {
   return out;
 }
 
+namespace detail {
+
+constinit thread_local CaptureBuffer* current_buffer = nullptr;
+
+}  // namespace detail
+
 namespace {
 
 // The capture target is per thread by nature: each check's worker prints into its own buffer.
+// detail::current_buffer mirrors its pointer for the thread-start hook.
 thread_local CaptureTarget current_target;
 
 // Standard output and standard error are process-wide; one lock serialises the direct writes
@@ -91,6 +98,7 @@ CaptureTarget current_capture() { return current_target; }
 CaptureTarget set_capture(CaptureTarget target) {
   CaptureTarget previous = std::move(current_target);
   current_target = std::move(target);
+  detail::current_buffer = current_target.get();
   return previous;
 }
 

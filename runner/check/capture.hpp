@@ -1,9 +1,11 @@
-// Per-thread capture of printed output, and the thread start that hands the capture on.
+// Per-thread capture of printed output.
 //
 // Each thread may have a capture target: a shared buffer behind a lock. While one is set,
 // what the thread writes through std::cout, std::cerr, std::clog and checkrun::print/eprint
 // lands in the buffer; without one it goes to descriptors 1 and 2 unbuffered. Direct writes to
-// descriptors are never captured.
+// descriptors are never captured. A thread created while a target is current starts with that
+// target, however it is created (std::thread, std::jthread, std::async, pthread_create): the
+// runner's library links its users with a hook on thread creation (thread_start_hook.cpp).
 #ifndef RUNNER_CHECK_CAPTURE_HPP
 #define RUNNER_CHECK_CAPTURE_HPP
 
@@ -49,13 +51,11 @@ void install_stream_capture();
 void print(std::string_view text);
 void eprint(std::string_view text);
 
-/// Starts a thread that inherits the caller's capture target (and nothing else).
+/// Starts a thread running `body`. Like every thread of a program linked with the runner, it
+/// starts with the caller's capture target (the thread-start hook hands it on).
 template <class F>
 std::thread start_thread(F&& body) {
-  return std::thread([target = current_capture(), fn = std::forward<F>(body)]() mutable {
-    set_capture(std::move(target));
-    fn();
-  });
+  return std::thread(std::forward<F>(body));
 }
 
 }  // namespace checkrun

@@ -26,8 +26,8 @@ TEST(Capture, TargetIsPerThreadAndTakeEmptiesTheBuffer) {
     EXPECT_EQ(checkrun::current_capture(), buffer);
     checkrun::print("out ");
     checkrun::eprint("err");
-    // A plain thread starts without a target; this one writes to the real standard error.
-    std::thread([] { EXPECT_EQ(checkrun::current_capture(), nullptr); }).join();
+    // Any thread started meanwhile starts with the same target.
+    std::thread([&buffer] { EXPECT_EQ(checkrun::current_capture(), buffer); }).join();
   }
   EXPECT_EQ(checkrun::current_capture(), nullptr);
   EXPECT_EQ(buffer->take(), "out err");

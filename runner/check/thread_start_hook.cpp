@@ -1,0 +1,144 @@
+// The thread-start hook: every thread created while a capture target is current starts with that
+// target, however it is created.
+//
+// Every program that links the runner is linked with options of the runner's library (see
+// runner/check/CMakeLists.txt) that turn each reference to pthread_create, and to the C++
+// library's function that starts a std::thread, in the objects of the link into a reference to
+// a function below. These hand the creating thread's target to the new thread before the
+// thread's own function runs.
+//
+// Both are needed. pthread_create is the one place every thread creation passes through when
+// the C++ library is linked into the program (std::thread, std::jthread and std::async reach it
+// inside the library's code) and catches direct calls of the program and of the libraries linked
+// into it. When the C++ library is a shared library, its call of pthread_create is outside the
+// link; the program's own objects then still reference the library's thread start (the
+// std::thread constructor is inline), and that reference is wrapped instead. Sanitizers
+// intercept pthread_create under its own name; the real function below is whatever the name
+// resolves to, their interceptor included, so they keep seeing every thread.
+#include <pthread.h>
+
+#include <cerrno>
+#include <memory>
+#include <new>
+#include <thread>
+#include <utility>
+
+#include "runner/check/capture.hpp"
+#include "runner/check/capture_detail.hpp"
+
+extern "C" {
+
+// The C library's pthread_create (or a sanitizer's interceptor of it), named by the link.
+int __real_pthread_create(pthread_t* thread, const pthread_attr_t* attr,
+                          void* (*start)(void*), void* arg) noexcept;
+
+int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                          void* arg) noexcept;
+
+}  // extern "C"
+
+namespace checkrun::detail {
+
+namespace {
+
+// What a thread created with a target needs before its own function runs.
+struct PthreadHandoff {
+  void* (*start)(void*);
+  void* arg;
+  CaptureTarget target;
+};
+
+void* start_with_capture(void* handoff_arg) {
+  auto* handoff = static_cast<PthreadHandoff*>(handoff_arg);
+  set_capture(std::move(handoff->target));
+  void* (*const start)(void*) = handoff->start;
+  void* const arg = handoff->arg;
+  delete handoff;
+  // A tail call: the thread's stack looks as if it had started in `start`.
+  return start(arg);
+}
+
+// Out of line, so that the common path of the wrapper stays a load and a jump.
+[[gnu::noinline]] int create_with_capture(pthread_t* thread, const pthread_attr_t* attr,
+                                          void* (*start)(void*), void* arg) noexcept {
+  auto* handoff = new (std::nothrow) PthreadHandoff{start, arg, current_capture()};
+  if (handoff == nullptr) return EAGAIN;
+  const int rc = __real_pthread_create(thread, attr, start_with_capture, handoff);
+  if (rc != 0) delete handoff;
+  return rc;
+}
+
+}  // namespace
+
+}  // namespace checkrun::detail
+
+int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                          void* arg) noexcept {
+  if (checkrun::detail::current_buffer == nullptr) [[likely]]
+    return __real_pthread_create(thread, attr, start, arg);
+  return checkrun::detail::create_with_capture(thread, attr, start, arg);
+}
+
+#if defined(__GLIBCXX__)
+
+// std::thread::_M_start_thread(std::unique_ptr<std::thread::_State>, void (*)()), the function
+// of the C++ library that every std::thread constructor calls, as the plain function it is to
+// the platform's calling convention: the thread object first.
+using ThreadState = std::thread::_State;
+using ThreadStatePtr = std::unique_ptr<ThreadState>;
+
+void real_start_thread(std::thread* self, ThreadStatePtr state, void (*depend)()) __asm__(
+    "__real__ZNSt6thread15_M_start_threadESt10unique_ptrINS_6_StateESt14default_deleteIS1_EEPFvvE");
+void wrap_start_thread(std::thread* self, ThreadStatePtr state, void (*depend)()) __asm__(
+    "__wrap__ZNSt6thread15_M_start_threadESt10unique_ptrINS_6_StateESt14default_deleteIS1_EEPFvvE");
+
+namespace checkrun::detail {
+
+namespace {
+
+// The new thread's work, preceded by taking on the creating thread's target.
+class StateHandoff final : public ThreadState {
+ public:
+  StateHandoff(ThreadStatePtr work, CaptureTarget target)
+      : work_(std::move(work)), target_(std::move(target)) {}
+
+  void _M_run() override {
+    set_capture(std::move(target_));
+    work_->_M_run();
+  }
+
+ private:
+  ThreadStatePtr work_;
+  CaptureTarget target_;
+};
+
+// Puts a target back when the thread start returns or throws.
+class RestoreCapture {
+ public:
+  explicit RestoreCapture(CaptureTarget target) : target_(std::move(target)) {}
+  RestoreCapture(const RestoreCapture&) = delete;
+  RestoreCapture& operator=(const RestoreCapture&) = delete;
+  ~RestoreCapture() { set_capture(std::move(target_)); }
+
+ private:
+  CaptureTarget target_;
+};
+
+}  // namespace
+
+}  // namespace checkrun::detail
+
+void wrap_start_thread(std::thread* self, ThreadStatePtr state, void (*depend)()) {
+  using namespace checkrun;
+  if (detail::current_buffer == nullptr) [[likely]]
+    return real_start_thread(self, std::move(state), depend);
+  CaptureTarget target = current_capture();
+  state = std::make_unique<detail::StateHandoff>(std::move(state), target);
+  // The state hands the target on. When the C++ library is linked into the program, its thread
+  // start then passes through the pthread_create wrapper as well, which has nothing left to do
+  // while the creating thread holds no target.
+  const detail::RestoreCapture restore(set_capture(nullptr));
+  real_start_thread(self, std::move(state), depend);
+}
+
+#endif
