@@ -6,43 +6,14 @@
 #include <string>
 #include <system_error>
 
+#include "runner/base/text.hpp"
+#include "runner/base/utf8.hpp"
+
 namespace checkrun {
 namespace {
 
 constexpr std::array<std::string_view, 4> FIXED_DIRS = {
     "/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/boot/system/data/terminfo"};
-
-/// The first UTF-8 character of `text` (valid UTF-8, not empty) and its code point.
-std::pair<std::string_view, std::uint32_t> first_character(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 1;
-  std::uint32_t code = lead;
-  if (lead >= 0xF0) {
-    length = 4;
-    code = lead & 0x07u;
-  } else if (lead >= 0xE0) {
-    length = 3;
-    code = lead & 0x0Fu;
-  } else if (lead >= 0xC0) {
-    length = 2;
-    code = lead & 0x1Fu;
-  }
-  length = std::min(length, text.size());
-  for (std::size_t i = 1; i < length; ++i) {
-    code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3Fu);
-  }
-  return {text.substr(0, length), code};
-}
-
-std::string lower_hex(std::uint32_t value) {
-  constexpr std::string_view DIGITS = "0123456789abcdef";
-  std::string out;
-  do {
-    out.insert(out.begin(), DIGITS[value % 16]);
-    value /= 16;
-  } while (value != 0);
-  return out;
-}
 
 bool path_exists(const std::filesystem::path& path) {
   std::error_code ec;
@@ -79,8 +50,10 @@ bool is_searchable_terminal_name(std::string_view term) {
 std::optional<std::filesystem::path> find_terminfo_file(std::string_view term,
                                                         const EnvLookup& env) {
   if (!is_searchable_terminal_name(term)) return std::nullopt;
-  const auto [first, code] = first_character(term);
-  const std::string hex = lower_hex(code);
+  // Filed under the first character, or under its code point in hexadecimal.
+  const Utf8Sequence first_character = decode_utf8(term);
+  const std::string_view first = term.substr(0, first_character.length);
+  const std::string hex = hex_text(first_character.code_point);
   for (const auto& dir : terminfo_directories(env)) {
     if (!path_exists(dir)) continue;
     for (const std::string_view sub : {first, std::string_view(hex)}) {
