@@ -4,11 +4,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/support/child_process.hpp"
+#include "tests/support/normalise.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -37,7 +37,8 @@ class TerminalPaths : public ::testing::Test {
   static testsupport::ChildResult run(std::vector<std::string> env) {
     testsupport::ChildResult r =
         testsupport::run_program(E2E_SCENERY_BAKE_PATH, "scenery-bake", ARGS, env);
-    r.out = std::regex_replace(r.out, std::regex("finished in [0-9.]+s"), "finished in Ts");
+    r.out = testsupport::normalise(
+        r.out, {.times = true, .thread_ids = false, .positions_after = std::nullopt});
     return r;
   }
 
