@@ -3,8 +3,8 @@
 //
 // The handler runs on the crashed thread and does only what is safe in a signal handler: it
 // claims the one crash slot with an atomic exchange, records the signal, the thread and the
-// check, posts a semaphore and then waits for good, so that the thread's stack and everything
-// it holds stay as they were. A watcher thread, blocked on the semaphore, hands the news to the
+// check, posts a semaphore and then waits, so that the thread's stack and everything it holds
+// stay as they were; after a minute it ends the process by the signal itself. A watcher thread, blocked on the semaphore, hands the news to the
 // main thread over the result channel; the main thread, which is healthy, does the reporting.
 // A fault on any other thread, a second fault, or one while no run watches, takes the signal's
 // default action at once.
@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +56,9 @@ constexpr std::size_t MIN_SIGNAL_STACK = 64 * 1024;
 // How long the main thread waits for a lock that the crashed thread may hold for good.
 constexpr int LOCK_ATTEMPTS = 100;
 constexpr std::chrono::milliseconds LOCK_PAUSE{2};
+
+// How long a crashed thread waits for the main thread to finish the report and end the process.
+constexpr timespec REPORT_PATIENCE{60, 0};
 
 // What the handler reads of the thread it runs on. Touched when a worker starts, so that the
 // handler never causes thread-local storage to be allocated.
@@ -108,7 +112,13 @@ void on_fatal_signal(int signal, siginfo_t* /*info*/, void* /*context*/) {
   record.buffer = own.buffer;
   recorded.store(true, std::memory_order_release);
   ::sem_post(&wake_semaphore);
-  // Held here until the process ends, with every signal blocked but those that cannot be.
+  // Held here while the main thread reports, with every signal blocked. Should the report get
+  // stuck (on a lock that this thread holds, say one of the allocator's), the process still
+  // ends by the signal once the patience runs out.
+  timespec left = REPORT_PATIENCE;
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+  take_default_action(signal);
   sigset_t all;
   ::sigfillset(&all);
   for (;;) ::sigsuspend(&all);

@@ -185,17 +185,17 @@ TEST(Crash, EachSignalInEachFormat) {
       switch (format) {
         case Format::Pretty:
           expected = "\nrunning 1 test\ntest " + name + " ... " + c.captured + "FAILED\n" +
-                     crash_tail(name, c.captured, c.message, 6);
+                     crash_tail(name, c.captured, c.message, 7);
           break;
         case Format::Terse:
           expected = "\nrunning 1 test\n" + c.captured + name + " --- FAILED\n" +
-                     crash_tail(name, c.captured, c.message, 6);
+                     crash_tail(name, c.captured, c.message, 7);
           break;
         case Format::Json:
           expected = "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n"
                      "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"" + name +
                      "\" }\n" + json_crash(name, c.captured, c.message) +
-                     json_suite_failed(0, 1, 6);
+                     json_suite_failed(0, 1, 7);
           break;
         case Format::Junit:
           expected = JUNIT_HEAD + "1\" tests=\"1\" skipped=\"0\" >" +
@@ -221,7 +221,7 @@ TEST(Crash, EarlierFailureIsKept) {
   const std::string tail =
       "\nfailures:\n\n---- crash::fails stdout ----\n" + fails_text +
       "\n---- crash::null_dereference stdout ----\n" + NULL_OUT + "note: " + SEGV +
-      "\n\nfailures:\n    crash::fails\n    crash::null_dereference\n" + result_line(0, 2, 4);
+      "\n\nfailures:\n    crash::fails\n    crash::null_dereference\n" + result_line(0, 2, 5);
   for (const Format format : FORMATS) {
     SCOPED_TRACE(format_name(format));
     const ProbeRun run =
@@ -247,7 +247,7 @@ TEST(Crash, EarlierFailureIsKept) {
             "\" }\n"
             "{ \"type\": \"test\", \"event\": \"started\", \"name\": "
             "\"crash::null_dereference\" }\n" +
-            json_crash("crash::null_dereference", NULL_OUT, SEGV) + json_suite_failed(0, 2, 4);
+            json_crash("crash::null_dereference", NULL_OUT, SEGV) + json_suite_failed(0, 2, 5);
         break;
       case Format::Junit:
         expected =
@@ -286,17 +286,17 @@ TEST(Crash, OtherCheckStillRunning) {
     switch (format) {
       case Format::Pretty:
         expected = "\nrunning 2 tests\n" + NULL_OUT + "test " + name + " ... FAILED\n" +
-                   crash_tail(name, NULL_OUT, SEGV, 5);
+                   crash_tail(name, NULL_OUT, SEGV, 6);
         break;
       case Format::Terse:
         expected = "\nrunning 2 tests\n" + NULL_OUT + name + " --- FAILED\n" +
-                   crash_tail(name, NULL_OUT, SEGV, 5);
+                   crash_tail(name, NULL_OUT, SEGV, 6);
         break;
       case Format::Json:
         expected = "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 2 }\n"
                    "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"" + name + "\" }\n"
                    "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"crash::sleeps\" }\n" +
-                   json_crash(name, NULL_OUT, SEGV) + json_suite_failed(0, 1, 5);
+                   json_crash(name, NULL_OUT, SEGV) + json_suite_failed(0, 1, 6);
         break;
       case Format::Junit:
         expected = JUNIT_HEAD + "1\" tests=\"2\" skipped=\"0\" >" +
@@ -328,7 +328,20 @@ TEST(Crash, BacktraceRequestedAndNoCapture) {
   EXPECT_EQ(masked(direct.result.out), "\nrunning 1 test\ntest " + name + " ... " + NULL_OUT +
                                            "FAILED\n\nfailures:\n\n---- " + name +
                                            " stdout ----\nnote: " + SEGV + "\n\nfailures:\n    " +
-                                           name + "\n" + result_line(0, 1, 6));
+                                           name + "\n" + result_line(0, 1, 7));
+}
+
+// A check that crashes inside the capture, holding the lock of its buffer: the report is
+// finished without its output, and the process does not wait for that lock for good.
+TEST(Crash, WhileHoldingItsCaptureLock) {
+  if (SANITIZED) GTEST_SKIP() << "the sanitizer reports crashes itself (see SanitizerReports)";
+  const std::string name = "crash::prints_bad_memory";
+  const ProbeRun run = run_probe(Format::Pretty, {"--test-threads=1", "prints_bad_memory"});
+  expect_signal(run.result, SIGSEGV);
+  EXPECT_EQ(masked(run.result.out),
+            "\nrunning 1 test\ntest " + name + " ... FAILED\n" + crash_tail(name, "", SEGV, 7));
+  EXPECT_EQ(normalise(run.result.err),
+            "warning: `--logfile` is deprecated" + failure_text(name, SEGV));
 }
 
 // In sanitizer builds the runner leaves these signals to the sanitizer, whose report appears;

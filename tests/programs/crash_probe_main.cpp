@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -68,6 +69,15 @@ void overflows_stack() {
 constexpr std::size_t PASSES_LINE = __LINE__ + 1;
 void passes() { checkrun::print("printed by the passing check\n"); }
 
+// Crashes inside the capture, with the lock of its buffer held: the report goes without the
+// output, and nothing waits for that lock for good.
+constexpr std::size_t PRINTS_LINE = __LINE__ + 1;
+void prints_bad_memory() {
+  checkrun::print("printed before the bad print\n");
+  const char* volatile bad = reinterpret_cast<const char*>(std::uintptr_t{16});
+  checkrun::print(std::string_view(bad, 100));
+}
+
 // Still running when its neighbour crashes: the process ends long before it would finish.
 constexpr std::size_t SLEEPS_LINE = __LINE__ + 1;
 void sleeps() {
@@ -96,6 +106,7 @@ std::vector<checkrun::CheckDescriptor> registry() {
       descriptor("null_dereference", NULL_LINE, null_dereference),
       descriptor("overflows_stack", OVERFLOWS_LINE, overflows_stack),
       descriptor("passes", PASSES_LINE, passes),
+      descriptor("prints_bad_memory", PRINTS_LINE, prints_bad_memory),
       descriptor("sleeps", SLEEPS_LINE, sleeps),
   };
 }
