@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #include "runner/check/capture_detail.hpp"
@@ -245,11 +246,16 @@ std::optional<CrashRecord> crash_record() {
 
 CrashWatch::CrashWatch(std::function<void()> wake) {
   if (!crash_guard_installed() || claimed.load()) return;
-  watcher_ = std::thread([wake = std::move(wake)] {
-    while (::sem_wait(&wake_semaphore) != 0 && errno == EINTR) {
-    }
-    if (recorded.load(std::memory_order_acquire)) wake();
-  });
+  try {
+    watcher_ = std::thread([wake = std::move(wake)] {
+      while (::sem_wait(&wake_semaphore) != 0 && errno == EINTR) {
+      }
+      if (recorded.load(std::memory_order_acquire)) wake();
+    });
+  } catch (const std::system_error&) {
+    // Out of threads: the run goes unwatched, and a crash takes the default action.
+    return;
+  }
   armed.store(true);
 }
 

@@ -71,7 +71,8 @@ struct CrashRecord {
 std::optional<CrashRecord> crash_record();
 
 /// Watches for a crash while a run goes on: `wake` runs on a thread of its own when one happens,
-/// at most once. Without the guard installed it starts nothing.
+/// at most once. Without the guard installed, or when no thread can be started, it starts
+/// nothing and a crash takes the default action.
 class CrashWatch {
  public:
   explicit CrashWatch(std::function<void()> wake);
