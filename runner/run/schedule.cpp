@@ -310,7 +310,8 @@ IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
 
 // Runs every pending check with at most `threads` in flight: launches until that many run,
 // waits for the next result (warning about long runners meanwhile), joins its worker and hands
-// the result on, in completion order. True when fail-fast ended the run early.
+// the result on, in completion order. True when fail-fast or a crashed check ended the run
+// early.
 std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& watch,
                                           ResultHandler& results, ReportWriter& writer,
                                           std::size_t threads, bool fail_fast,
