@@ -195,8 +195,10 @@ void install_crash_guard() {
 bool crash_guard_installed() { return installed.load(std::memory_order_relaxed); }
 
 WorkerSignalStack::WorkerSignalStack() {
-  if (!crash_guard_installed()) return;
-  slot.worker = true;
+  // In sanitizer builds the stack serves the sanitizer's handlers, which report a stack
+  // overflow only when they have a stack to run on.
+  if (GUARD_AVAILABLE && !crash_guard_installed()) return;
+  slot.worker = crash_guard_installed();
   stack_t current{};
   // A stack that the thread already has (from a runtime that started it) serves as well.
   if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;

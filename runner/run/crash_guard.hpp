@@ -35,7 +35,8 @@ bool crash_guard_installed();
 
 /// Held by a worker thread for its whole life: marks it as a worker and gives it an alternate
 /// signal stack of its own (unless it already has one), so that a check that overflows its
-/// stack can still be caught. Nothing happens while the guard is not installed.
+/// stack can still be caught. Nothing happens while the guard is not installed, except in
+/// sanitizer builds, where the stack lets the sanitizer report a stack overflow.
 class WorkerSignalStack {
  public:
   WorkerSignalStack();
