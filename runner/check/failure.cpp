@@ -7,10 +7,12 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <typeinfo>
 
 #include "runner/base/fd_io.hpp"
@@ -36,6 +38,9 @@ thread_local bool writing_failure = false;
 // The capture buffer whose lock this thread holds while it writes a failure text into it.
 thread_local CaptureBuffer* held_buffer = nullptr;
 thread_local bool in_terminate = false;
+// Set for good once a thread has entered the terminate handler: the abort that follows is
+// that handler's own ending, not a crash of a check.
+std::atomic<bool> terminating{false};
 
 // Process-wide so that exactly one failure text of the whole process carries the note.
 std::atomic<bool> note_pending{true};
@@ -70,10 +75,9 @@ std::string kernel_thread_name(std::string_view name) {
   return std::string(name.substr(0, end));
 }
 
-void write_header_and_message(const Destination& out, const SourcePos& pos,
-                              std::string_view message) {
-  const std::string name = current_thread_name();
-  const std::string tid = std::to_string(::gettid());
+void write_header_and_message(const Destination& out, std::string_view name, pid_t thread_id,
+                              const SourcePos& pos, std::string_view message) {
+  const std::string tid = std::to_string(thread_id);
   const std::string line = std::to_string(pos.line);
   const std::string col = std::to_string(pos.col);
   const std::array<std::string_view, 16> pieces = {
@@ -126,6 +130,7 @@ namespace detail {
 [[noreturn]] void terminate_handler() noexcept {
   if (in_terminate) std::abort();
   in_terminate = true;
+  terminating.store(true);
   const std::string message = describe_terminate();
   // Taken for good: no other thread's output may follow this report.
   direct_output_lock().lock();
@@ -140,6 +145,8 @@ namespace detail {
   write_failure_text(here(), message);
   std::abort();
 }
+
+bool process_terminating() noexcept { return terminating.load(); }
 
 }  // namespace detail
 
@@ -180,7 +187,7 @@ void write_failure_text(const SourcePos& pos, std::string_view message) {
 
   const std::lock_guard<std::recursive_mutex> lock(failure_output_mutex());
   const Destination out{buffer};
-  write_header_and_message(out, pos, message);
+  write_header_and_message(out, current_thread_name(), ::gettid(), pos, message);
   if (style == BacktraceStyle::Off) {
     if (note_pending.exchange(false)) out.write(BACKTRACE_NOTE_LINE);
     return;
@@ -188,6 +195,23 @@ void write_failure_text(const SourcePos& pos, std::string_view message) {
   std::vector<BacktraceFrame> frames = capture_backtrace();
   if (style == BacktraceStyle::Short) frames = short_frames(frames);
   out.write(format_backtrace(frames, style));
+}
+
+void write_failure_text_of(std::string_view thread, pid_t thread_id, const SourcePos& pos,
+                           std::string_view message, std::string_view backtrace_note) {
+  // The other thread may have stopped while it held the lock, and then never gives it back: wait
+  // a little for it, then write regardless.
+  std::unique_lock<std::recursive_mutex> lock(failure_output_mutex(), std::defer_lock);
+  for (int attempt = 0; attempt < 100 && !lock.try_lock(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const Destination out{};
+  write_header_and_message(out, thread, thread_id, pos, message);
+  if (backtrace_style() != BacktraceStyle::Off) {
+    out.write(backtrace_note);
+  } else if (note_pending.exchange(false)) {
+    out.write(BACKTRACE_NOTE_LINE);
+  }
 }
 
 std::string current_exception_text() {

@@ -2,6 +2,8 @@
 #ifndef RUNNER_CHECK_FAILURE_HPP
 #define RUNNER_CHECK_FAILURE_HPP
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,13 @@ std::string current_thread_name();
 /// standard error when there is none: header, message, then a backtrace or the one-time note.
 void write_failure_text(const SourcePos& pos, std::string_view message);
 
+/// Writes to standard error the failure text of another thread, one that cannot write its own:
+/// the header names `thread` and `thread_id`, then the message, then the one-time note while
+/// backtraces are off, or `backtrace_note` (a whole line) while they are on, since the calling
+/// thread's frames would tell nothing about the other thread.
+void write_failure_text_of(std::string_view thread, pid_t thread_id, const SourcePos& pos,
+                           std::string_view message, std::string_view backtrace_note);
+
 /// The exception being handled, for failure messages: its type between back-ticks, then ": " and
 /// its what() text when it derives from std::exception ("`std::out_of_range`: bad index").
 /// Call only inside a catch block.
@@ -46,6 +55,11 @@ std::string current_exception_text();
 /// Installs the std::terminate handler: with a capture target, its bytes go to standard output
 /// first, then the failure text to standard error, then the process aborts.
 void install_terminate_handler();
+
+namespace detail {
+/// True once any thread has entered the terminate handler; safe to call in a signal handler.
+bool process_terminating() noexcept;
+}  // namespace detail
 
 }  // namespace checkrun
 

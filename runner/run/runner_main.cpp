@@ -12,6 +12,7 @@
 
 #include "runner/check/capture.hpp"
 #include "runner/base/environment.hpp"
+#include "runner/run/crash_guard.hpp"
 #include "runner/run/schedule.hpp"
 #include "runner/run/list_mode.hpp"
 #include "runner/run/log_file.hpp"
@@ -111,8 +112,16 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   // nothing that shows: no thread has a capture target, so printing goes straight to the streams.
   install_stream_capture();
   install_terminate_handler();
+  install_crash_guard();
 
   const auto succeeded = console_run(options, checks, presets, env);
+  // A crashed check has been reported as far as the report could go; the process ends by its
+  // signal, so that the status (and a core dump) tell what happened.
+  if (const std::optional<CrashRecord> crash = crash_record()) {
+    if (!succeeded) write_stderr("error: io error when listing tests: " +
+                                 succeeded.error().describe() + "\n");
+    end_by_signal(crash->signal);
+  }
   if (!succeeded) fail_with_io_error(succeeded.error());
   if (!*succeeded) end_process(FAILURE_STATUS);
 }

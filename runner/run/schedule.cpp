@@ -3,19 +3,23 @@
 #include "runner/run/schedule.hpp"
 
 #include <cxxabi.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "runner/base/fd_io.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/base/source_pos.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/run/crash_guard.hpp"
 #include "runner/run/result_channel.hpp"
 #include "runner/report/time_limits.hpp"
 #include "runner/run/selection.hpp"
@@ -27,6 +31,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Kind = CheckOutcome::Kind;
+
+// The id of the message that tells the main thread that a check crashed; real ids count from 0
+// and never reach it.
+constexpr std::uint64_t CRASH_NEWS_ID = std::numeric_limits<std::uint64_t>::max();
 
 // Calls the check's entry; true when it came back. An assertion that tripped has already
 // written its failure text; any other exception gets one here, since nothing else would say
@@ -119,7 +127,10 @@ CompletedCheck run_check_bare(std::uint64_t id, const CheckDescriptor& check,
   }
   const bool timed = settings.time_options.has_value();
   const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
-  const bool returned = call_entry(check);
+  const bool returned = [&] {
+    const CheckCrashScope guarded(id, buffer.get());
+    return call_entry(check);
+  }();
   std::optional<CheckTime> time;
   if (timed)
     time = CheckTime{std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start)};
@@ -173,6 +184,7 @@ class Launcher {
   }
 
   ResultChannel& channel() { return *channel_; }
+  const ResultChannelPtr& channel_ptr() const { return channel_; }
 
   /// Waits for the check's worker, if it had one, to end. A worker that ended abnormally after
   /// its check passed turns the pass into the after-success failure.
@@ -276,12 +288,34 @@ class ResultHandler {
   RunTally& tally_;
 };
 
+// Reports the check that crashed, as far as it is known, on the main thread: the crashed
+// thread is stopped for good and is never joined. With `raw_output` its captured bytes go to
+// standard output first, as for a check that ends the process through std::terminate; then the
+// failure text goes to standard error; then the result is handled as a failure whose message
+// names the signal.
+IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
+                      ResultHandler& results, bool raw_output) {
+  const std::string message = signal_message(crash.signal);
+  std::string captured = take_crashed_output(crash.buffer);
+  // No other thread's direct output may land after this report.
+  hold_direct_output();
+  if (raw_output) (void)write_all(STDOUT_FILENO, captured);
+  const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
+                      static_cast<std::uint32_t>(check.start_col)};
+  write_failure_text_of(check.name, crash.thread_id, pos, message, NO_BACKTRACE_NOTE);
+  return results.handle(CompletedCheck{crash.id, check,
+                                       CheckOutcome{Kind::FailedWithMessage, message},
+                                       std::nullopt, std::move(captured)});
+}
+
 // Runs every pending check with at most `threads` in flight: launches until that many run,
 // waits for the next result (warning about long runners meanwhile), joins its worker and hands
-// the result on, in completion order. True when fail-fast ended the run early.
+// the result on, in completion order. True when fail-fast or a crashed check ended the run
+// early.
 std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& watch,
                                           ResultHandler& results, ReportWriter& writer,
-                                          std::size_t threads, bool fail_fast) {
+                                          std::size_t threads, bool fail_fast,
+                                          bool raw_output_on_crash) {
   std::map<std::uint64_t, std::pair<std::size_t, std::optional<WorkerThread>>> running;
   const auto is_running = [&running](std::uint64_t id) { return running.contains(id); };
   std::size_t next = 0;
@@ -306,6 +340,17 @@ std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& 
       if (auto r = watch.warn_due(writer, is_running); !r) return std::unexpected(r.error());
     }
 
+    if (result->id == CRASH_NEWS_ID) {
+      // Checks still running are neither waited for nor counted.
+      const std::optional<CrashRecord> crash = crash_record();
+      const auto crashed = running.find(crash->id);
+      if (auto r = report_crash(*crash, launcher.at(crashed->second.first).check, results,
+                                raw_output_on_crash);
+          !r) {
+        return std::unexpected(r.error());
+      }
+      return true;
+    }
     const auto entry = running.find(result->id);
     const auto [index, worker] = std::move(entry->second);
     running.erase(entry);
@@ -363,8 +408,15 @@ std::expected<bool, IoError> run_console(const RunnerOptions& options,
                         number_and_order(std::move(selected), seed)));
   LongRunningWatch watch(schedule.threads > 1, schedule.presets.long_running_period);
   ResultHandler results(writer, log, tally);
-  const auto stopped_early =
-      run_schedule(launcher, watch, results, writer, schedule.threads, options.fail_fast);
+  const bool raw_output_on_crash =
+      options.format == ReportFormat::Pretty || options.format == ReportFormat::Terse;
+  const auto stopped_early = [&] {
+    const CrashWatch crash_watch([channel = launcher.channel_ptr()] {
+      channel->send(CompletedCheck{CRASH_NEWS_ID, {}, {}, std::nullopt, {}});
+    });
+    return run_schedule(launcher, watch, results, writer, schedule.threads, options.fail_fast,
+                        raw_output_on_crash);
+  }();
   if (!stopped_early) return std::unexpected(stopped_early.error());
 
   tally.suite_time =

@@ -51,7 +51,9 @@ void count_result(RunTally& tally, CompletedCheck result);
 /// writes a log line and reports each result, and reports the run finish. Returns the
 /// writer's success flag (true exactly when no check failed), or the first I/O error of the
 /// writer or the log file, which stops the run at once. With --fail-fast the run stops after the
-/// first failed result; checks still running are left running and never reported.
+/// first failed result; checks still running are left running and never reported. The same
+/// holds after a check crashed (once the runner's main routine guards against crashes): the
+/// crashed check is reported as failed with a message naming the signal, and the run ends.
 /// Runs on the main thread; `writer` and `log` are used from it only.
 std::expected<bool, IoError> run_console(const RunnerOptions& options,
                                          std::span<const CheckDescriptor> registry,

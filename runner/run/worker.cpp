@@ -17,6 +17,7 @@
 #include "runner/base/environment.hpp"
 #include "runner/base/text.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/run/crash_guard.hpp"
 
 namespace checkrun {
 
@@ -44,6 +45,8 @@ struct WorkerStart {
 };
 
 void* worker_main(void* arg) noexcept {
+  // First in, last out: the thread is guarded for as long as it runs anything.
+  const WorkerSignalStack signal_stack;
   std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(arg));
   set_current_thread_name(start->name);
   start->body();

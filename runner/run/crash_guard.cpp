@@ -1,0 +1,293 @@
+// Catching fatal signals of checks: the handler, the per-worker signal stacks, the watcher that
+// wakes the main thread, and the ending by the signal.
+//
+// The handler runs on the crashed thread and does only what is safe in a signal handler: it
+// claims the one crash slot with an atomic exchange, records the signal, the thread and the
+// check, posts a semaphore and then waits, so that the thread's stack and everything it holds
+// stay as they were; after a minute it ends the process by the signal itself. A watcher thread, blocked on the semaphore, hands the news to the
+// main thread over the result channel; the main thread, which is healthy, does the reporting.
+// A fault on any other thread, a second fault, or one while no run watches, takes the signal's
+// default action at once.
+#include "runner/run/crash_guard.hpp"
+
+#include <semaphore.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+#include "runner/check/capture_detail.hpp"
+#include "runner/check/failure.hpp"
+
+namespace checkrun {
+
+namespace {
+
+// Sanitizer runtimes install handlers of their own for these signals and print their report
+// from them; ours would hide that report, so sanitizer builds go without them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool GUARD_AVAILABLE = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+constexpr bool GUARD_AVAILABLE = false;
+#else
+constexpr bool GUARD_AVAILABLE = true;
+#endif
+#else
+constexpr bool GUARD_AVAILABLE = true;
+#endif
+
+constexpr std::array<int, 5> GUARDED_SIGNALS = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Enough for the handler, which calls nothing deep, on any platform.
+constexpr std::size_t MIN_SIGNAL_STACK = 64 * 1024;
+
+// How long the main thread waits for a lock that the crashed thread may hold for good.
+constexpr int LOCK_ATTEMPTS = 100;
+constexpr std::chrono::milliseconds LOCK_PAUSE{2};
+
+// How long a crashed thread waits for the main thread to finish the report and end the process.
+constexpr timespec REPORT_PATIENCE{60, 0};
+
+// What the handler reads of the thread it runs on. Touched when a worker starts, so that the
+// handler never causes thread-local storage to be allocated.
+struct WorkerSlot {
+  bool worker = false;
+  bool in_check = false;
+  std::uint64_t id = 0;
+  CaptureBuffer* buffer = nullptr;
+};
+thread_local WorkerSlot slot;
+
+std::atomic<bool> installed{false};
+// True while a run watches for crashes: from the start of its schedule to the end.
+std::atomic<bool> armed{false};
+// Taken by the first crash; also by the end of a watch, so that a fault after it goes straight
+// to the default action.
+std::atomic<bool> claimed{false};
+std::atomic<bool> recorded{false};
+CrashRecord record;
+sem_t wake_semaphore;
+
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void take_default_action(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  ::sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  sigset_t set;
+  ::sigemptyset(&set);
+  ::sigaddset(&set, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal);
+}
+
+void on_fatal_signal(int signal, siginfo_t* /*info*/, void* /*context*/) {
+  const int saved_errno = errno;
+  const WorkerSlot& own = slot;
+  // The terminate handler has written its own report and ends the process by abort().
+  const bool terminating = signal == SIGABRT && detail::process_terminating();
+  if (!own.worker || !own.in_check || terminating || !armed.load() || claimed.exchange(true)) {
+    take_default_action(signal);
+    // A fault that the kernel raised comes back when the instruction is retried, and then meets
+    // the default action.
+    errno = saved_errno;
+    return;
+  }
+  record.signal = signal;
+  record.thread_id = static_cast<pid_t>(::syscall(SYS_gettid));
+  record.id = own.id;
+  record.buffer = own.buffer;
+  recorded.store(true, std::memory_order_release);
+  ::sem_post(&wake_semaphore);
+  // Held here while the main thread reports, with every signal blocked. Should the report get
+  // stuck (on a lock that this thread holds, say one of the allocator's), the process still
+  // ends by the signal once the patience runs out.
+  timespec left = REPORT_PATIENCE;
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+  take_default_action(signal);
+  sigset_t all;
+  ::sigfillset(&all);
+  for (;;) ::sigsuspend(&all);
+}
+
+std::size_t signal_stack_size() {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  const std::size_t size = std::max(static_cast<std::size_t>(SIGSTKSZ), MIN_SIGNAL_STACK);
+  if (page <= 0) return size;
+  const auto p = static_cast<std::size_t>(page);
+  return (size + p - 1) / p * p;
+}
+
+// Waits a little for a lock that a stopped thread may hold for good; true when it was taken.
+template <class Mutex>
+bool try_lock_for_a_while(Mutex& mutex) {
+  for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
+    if (mutex.try_lock()) return true;
+    std::this_thread::sleep_for(LOCK_PAUSE);
+  }
+  return false;
+}
+
+struct SignalName {
+  int signal;
+  const char* name;
+  const char* description;
+};
+
+constexpr std::array<SignalName, 5> SIGNAL_NAMES = {{
+    {SIGSEGV, "SIGSEGV", "Segmentation fault"},
+    {SIGBUS, "SIGBUS", "Bus error"},
+    {SIGFPE, "SIGFPE", "Floating point exception"},
+    {SIGILL, "SIGILL", "Illegal instruction"},
+    {SIGABRT, "SIGABRT", "Aborted"},
+}};
+
+}  // namespace
+
+std::string signal_message(int signal) {
+  const std::string number = std::to_string(signal);
+  for (const SignalName& known : SIGNAL_NAMES) {
+    if (known.signal == signal) {
+      return std::string("received signal ") + known.name + " (" + number + ", " +
+             known.description + ")";
+    }
+  }
+  return "received signal " + number;
+}
+
+void install_crash_guard() {
+  if constexpr (!GUARD_AVAILABLE) return;
+  static const bool done = [] {
+    if (::sem_init(&wake_semaphore, 0, 0) != 0) return false;
+    bool any = false;
+    for (const int signal : GUARDED_SIGNALS) {
+      struct sigaction previous {};
+      if (::sigaction(signal, nullptr, &previous) != 0) continue;
+      // A signal that someone else already handles (or ignores) stays theirs.
+      if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
+      struct sigaction action {};
+      action.sa_sigaction = on_fatal_signal;
+      action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+      ::sigfillset(&action.sa_mask);
+      if (::sigaction(signal, &action, nullptr) == 0) any = true;
+    }
+    installed.store(any);
+    return true;
+  }();
+  (void)done;
+}
+
+bool crash_guard_installed() { return installed.load(std::memory_order_relaxed); }
+
+WorkerSignalStack::WorkerSignalStack() {
+  // In sanitizer builds the stack serves the sanitizer's handlers, which report a stack
+  // overflow only when they have a stack to run on.
+  if (GUARD_AVAILABLE && !crash_guard_installed()) return;
+  slot.worker = crash_guard_installed();
+  stack_t current{};
+  // A stack that the thread already has (from a runtime that started it) serves as well.
+  if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+  const std::size_t size = signal_stack_size();
+  void* memory =
+      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  // Without a stack of its own the worker is still guarded, except against an overflow.
+  if (memory == MAP_FAILED) return;
+  stack_t alternate{};
+  alternate.ss_sp = memory;
+  alternate.ss_size = size;
+  if (::sigaltstack(&alternate, nullptr) != 0) {
+    ::munmap(memory, size);
+    return;
+  }
+  stack_ = memory;
+  size_ = size;
+}
+
+WorkerSignalStack::~WorkerSignalStack() {
+  slot.worker = false;
+  if (stack_ == nullptr) return;
+  stack_t off{};
+  off.ss_flags = SS_DISABLE;
+  ::sigaltstack(&off, nullptr);
+  ::munmap(stack_, size_);
+}
+
+CheckCrashScope::CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer) {
+  if (!slot.worker) return;
+  slot.id = id;
+  slot.buffer = buffer;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  slot.in_check = true;
+}
+
+CheckCrashScope::~CheckCrashScope() {
+  slot.in_check = false;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  slot.buffer = nullptr;
+}
+
+std::optional<CrashRecord> crash_record() {
+  if (!recorded.load(std::memory_order_acquire)) return std::nullopt;
+  return record;
+}
+
+CrashWatch::CrashWatch(std::function<void()> wake) {
+  if (!crash_guard_installed() || claimed.load()) return;
+  try {
+    watcher_ = std::thread([wake = std::move(wake)] {
+      while (::sem_wait(&wake_semaphore) != 0 && errno == EINTR) {
+      }
+      if (recorded.load(std::memory_order_acquire)) wake();
+    });
+  } catch (const std::system_error&) {
+    // Out of threads: the run goes unwatched, and a crash takes the default action.
+    return;
+  }
+  armed.store(true);
+}
+
+CrashWatch::~CrashWatch() {
+  if (!watcher_.joinable()) return;
+  armed.store(false);
+  // Unless a crash came first, the watch takes the slot itself: a fault from now on, on a
+  // worker that a fail-fast stop left running, ends the process at once.
+  if (!claimed.exchange(true)) ::sem_post(&wake_semaphore);
+  watcher_.join();
+}
+
+std::string take_crashed_output(CaptureBuffer* buffer) {
+  if (buffer == nullptr || !try_lock_for_a_while(buffer->mutex())) return {};
+  return buffer->take_locked();
+}
+
+void hold_direct_output() { (void)try_lock_for_a_while(detail::direct_output_lock()); }
+
+void end_by_signal(int signal) {
+  // The runner's own output is written unbuffered; what a check left in a C stream goes out,
+  // unless the crashed thread stopped while it held that stream's lock.
+  for (FILE* stream : {stdout, stderr}) {
+    if (::ftrylockfile(stream) == 0) {
+      ::fflush_unlocked(stream);
+      ::funlockfile(stream);
+    }
+  }
+  take_default_action(signal);
+  std::_Exit(128 + signal);
+}
+
+}  // namespace checkrun

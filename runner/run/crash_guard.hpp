@@ -1,0 +1,102 @@
+// Checks that crash: fatal signals on a check's worker are caught, the worker is held still and
+// the main thread is woken to report the crash before the process ends by that signal.
+#ifndef RUNNER_RUN_CRASH_GUARD_HPP
+#define RUNNER_RUN_CRASH_GUARD_HPP
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "runner/check/capture.hpp"
+
+namespace checkrun {
+
+/// What the failure text of a crashed check shows in place of a backtrace: the main thread
+/// writes it, and it cannot walk the frames of the stopped thread.
+inline constexpr std::string_view NO_BACKTRACE_NOTE =
+    "note: no backtrace: the frames of a thread stopped by a signal cannot be shown\n";
+
+/// The message of a check ended by `signal`: "received signal SIGSEGV (11, Segmentation fault)".
+std::string signal_message(int signal);
+
+/// Catches SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT for the rest of the process, each only
+/// while it still has its default action. Idempotent. Does nothing in sanitizer builds, whose
+/// runtime reports these signals itself.
+void install_crash_guard();
+
+/// True once install_crash_guard has put handlers in place.
+bool crash_guard_installed();
+
+/// Held by a worker thread for its whole life: marks it as a worker and gives it an alternate
+/// signal stack of its own (unless it already has one), so that a check that overflows its
+/// stack can still be caught. Nothing happens while the guard is not installed, except in
+/// sanitizer builds, where the stack lets the sanitizer report a stack overflow.
+class WorkerSignalStack {
+ public:
+  WorkerSignalStack();
+  ~WorkerSignalStack();
+  WorkerSignalStack(const WorkerSignalStack&) = delete;
+  WorkerSignalStack& operator=(const WorkerSignalStack&) = delete;
+
+ private:
+  void* stack_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+/// Held while a worker runs check `id`, whose printing goes to `buffer` (null without capture).
+/// A fatal signal on a thread outside such a scope takes its default action.
+class CheckCrashScope {
+ public:
+  CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer);
+  ~CheckCrashScope();
+  CheckCrashScope(const CheckCrashScope&) = delete;
+  CheckCrashScope& operator=(const CheckCrashScope&) = delete;
+};
+
+/// The first crash of a check: its signal, the thread it hit, the check and its capture buffer.
+/// The crashed thread never resumes, so the buffer stays alive; its lock may be held for good.
+struct CrashRecord {
+  int signal = 0;
+  pid_t thread_id = 0;
+  std::uint64_t id = 0;
+  CaptureBuffer* buffer = nullptr;
+};
+
+/// The crash that stopped the run, once one has happened.
+std::optional<CrashRecord> crash_record();
+
+/// Watches for a crash while a run goes on: `wake` runs on a thread of its own when one happens,
+/// at most once. Without the guard installed, or when no thread can be started, it starts
+/// nothing and a crash takes the default action.
+class CrashWatch {
+ public:
+  explicit CrashWatch(std::function<void()> wake);
+  ~CrashWatch();
+  CrashWatch(const CrashWatch&) = delete;
+  CrashWatch& operator=(const CrashWatch&) = delete;
+
+ private:
+  std::thread watcher_;
+};
+
+/// The bytes the crashed check captured, or nothing when its buffer stays locked (the crashed
+/// thread stopped while it held the lock). The lock is kept afterwards, so that nothing else
+/// lands in the buffer.
+std::string take_crashed_output(CaptureBuffer* buffer);
+
+/// Shuts every other thread out of direct writes to standard output and standard error for the
+/// rest of the process, unless the lock of those writes stays held (by the crashed thread).
+void hold_direct_output();
+
+/// Ends the process by `signal` with its default action; streams are flushed first.
+[[noreturn]] void end_by_signal(int signal);
+
+}  // namespace checkrun
+
+#endif
