@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs in Release and prints two tables:
-#   1. the whole process: scenery-bake against the sixteen checks as a GoogleTest binary and
-#      against a program that only prints as many lines;
+#   1. the whole process, quiet and then under load (two busy loops): scenery-bake against the
+#      sixteen checks as a GoogleTest binary and against the static floor (sixteen named threads,
+#      two at a time, one message each to the main thread), and a program that only prints;
 #   2. the runner at scale: N trivial checks on two workers in every report format, against a
 #      program that only creates and joins N threads with 2 MiB stacks, two at a time.
 # The programs are run in rounds, A B C A B C ...: in each round every program runs once under
@@ -16,6 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 build="${1:-build/bench}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
 rounds="${ROUNDS:-200}"
 scale_rounds="${SCALE_ROUNDS:-11}"
 scale_counts="${SCALE_COUNTS:-1000 10000}"
@@ -26,13 +28,14 @@ echo "== build $build (Release)" >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DSCENERY_BUILD_BENCH=ON -DSCENERY_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" \
-  --target scenery-bake gtest_selfcheck print_floor thread_floor synthetic_runner >/dev/null
+  --target scenery-bake gtest_selfcheck print_floor thread_floor static_floor synthetic_runner >/dev/null
 
-bake="$root/$build/src/bin/scenery-bake/scenery-bake"
-gtest="$root/$build/bench/gtest_selfcheck"
-print_floor="$root/$build/bench/print_floor"
-thread_floor="$root/$build/bench/thread_floor"
-synthetic="$root/$build/bench/synthetic_runner"
+bake="$build/src/bin/scenery-bake/scenery-bake"
+gtest="$build/bench/gtest_selfcheck"
+print_floor="$build/bench/print_floor"
+thread_floor="$build/bench/thread_floor"
+static_floor="$build/bench/static_floor"
+synthetic="$build/bench/synthetic_runner"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -72,39 +75,66 @@ ms() { awk -v v="$1" 'BEGIN { printf "%.2f", v * 1000 }'; }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 lines=$("$bake" | wc -l)
-echo "== whole process: $rounds rounds" >&2
-for ((i = 0; i < rounds; ++i)); do
-  measure bake "$bake"
-  measure gtest "$gtest"
-  measure floor "$print_floor" "$lines"
-  measure threads16 "$thread_floor" 16
-done
 
-echo
-echo "Table 1. Whole process, sixteen checks, default options (TERM=$TERM), output to /dev/null."
-echo "$rounds rounds of one run each; medians, and medians of the ratios within a round."
-echo
-printf '| %-36s | %8s | %8s | %8s | %12s | %12s | %12s |\n' program "wall ms" "fastest" \
-  "CPU ms" "peak RSS KiB" "wall / gtest" "CPU / gtest"
-printf '|%s|%s|%s|%s|%s|%s|%s|\n' -------------------------------------- ---------- ---------- \
-  ---------- -------------- -------------- --------------
-for tag in bake gtest floor threads16; do
-  case $tag in
-    bake) name="scenery-bake" ;;
-    gtest) name="GoogleTest binary (gtest_selfcheck)" ;;
-    floor) name="floor: prints $lines lines" ;;
-    threads16) name="16 threads, two in flight" ;;
-  esac
-  fastest=$(awk 'NR == 1 || $1 < m { m = $1 } END { print m }' "$work/$tag")
-  printf '| %-36s | %8s | %8s | %8s | %12.0f | %11.2fx | %11.2fx |\n' "$name" \
-    "$(ms "$(median "$work/$tag" 1)")" "$(ms "$fastest")" \
-    "$(ms "$(median "$work/$tag" 2)")" \
-    "$(median "$work/$tag" 3)" "$(paired_ratio "$work/$tag" "$work/gtest" 1)" \
-    "$(paired_ratio "$work/$tag" "$work/gtest" 2)"
+# Two busy loops, one per processor of a 2-processor machine, for the runs under load.
+busy=()
+stop_busy() {
+  local pid
+  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${busy[@]}"; do wait "$pid" 2>/dev/null || true; done
+  busy=()
+}
+trap 'stop_busy; rm -rf "$work"' EXIT
+
+# whole_process <condition>: table 1 for one condition (quiet, or under load).
+whole_process() {
+  local condition="$1" tag name fastest
+  rm -f "$work"/w-*
+  local load_start
+  load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+  echo "== whole process, $condition: $rounds rounds" >&2
+  for ((i = 0; i < rounds; ++i)); do
+    measure w-bake "$bake"
+    measure w-gtest "$gtest"
+    measure w-floor "$static_floor" 16
+    measure w-print "$print_floor" "$lines"
+  done
+  echo
+  echo "Table 1 ($condition). Whole process, sixteen checks, default options (TERM=$TERM), output"
+  echo "to /dev/null. $rounds rounds of one run each; medians, and medians of the ratios within a"
+  echo "round. Load average $load_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end."
+  echo
+  printf '| %-36s | %8s | %8s | %8s | %12s | %12s | %12s |\n' program "wall ms" "fastest" \
+    "CPU ms" "peak RSS KiB" "wall / gtest" "wall / floor"
+  printf '|%s|%s|%s|%s|%s|%s|%s|\n' -------------------------------------- ---------- ---------- \
+    ---------- -------------- -------------- --------------
+  for tag in bake gtest floor print; do
+    case $tag in
+      bake) name="scenery-bake" ;;
+      gtest) name="GoogleTest binary (gtest_selfcheck)" ;;
+      floor) name="static floor: 16 threads, 1 message" ;;
+      print) name="prints $lines lines" ;;
+    esac
+    fastest=$(awk 'NR == 1 || $1 < m { m = $1 } END { print m }' "$work/w-$tag")
+    printf '| %-36s | %8s | %8s | %8s | %12.0f | %11.2fx | %11.2fx |\n' "$name" \
+      "$(ms "$(median "$work/w-$tag" 1)")" "$(ms "$fastest")" \
+      "$(ms "$(median "$work/w-$tag" 2)")" "$(median "$work/w-$tag" 3)" \
+      "$(paired_ratio "$work/w-$tag" "$work/w-gtest" 1)" \
+      "$(paired_ratio "$work/w-$tag" "$work/w-floor" 1)"
+  done
+}
+
+whole_process quiet
+for _ in 1 2; do
+  (while :; do :; done) &
+  busy+=($!)
 done
+whole_process "under load: two busy loops"
+stop_busy
 echo
-echo "Target: scenery-bake wall / gtest at most 0.80x. The last row is no target: the threads that"
-echo "sixteen checks on two workers need, with nothing else, linked as scenery-bake is."
+echo "Targets: scenery-bake wall / gtest at most 0.80x and wall / floor at most 1.10x quiet; under"
+echo "load, wall / gtest at most 1.00x. The static floor starts and joins sixteen named threads,"
+echo "at most two at a time, each sending one message to the main thread, linked statically."
 
 echo "== runner at scale: $scale_rounds rounds per count" >&2
 formats="pretty terse json junit"
@@ -164,8 +194,7 @@ if [ $# -ge 2 ]; then
   done
 fi
 echo
-echo "Targets: us per check at most 1.15x the floor's; RSS growth per check at most 2 KiB beyond"
-echo "what the retained results need."
+echo "Targets: us per check at most 1.10x the floor's; RSS growth per check at most 2 KiB."
 echo
 echo "Machine: $(nproc) processors; load average $load_before before,"
 echo "$(cut -d' ' -f1-3 /proc/loadavg) after."

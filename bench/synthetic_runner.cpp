@@ -49,7 +49,7 @@ std::size_t heap_bytes(std::size_t length) {
 
 void print_retained() {
   const std::size_t texts = heap_bytes(check_name(0).size()) + heap_bytes(std::strlen(SOURCE_PATH));
-  const std::size_t tally = sizeof(checkrun::CheckWithOutput) + texts;
+  const std::size_t tally = sizeof(checkrun::CompletedCheck) + texts;
   const std::size_t junit = sizeof(checkrun::CheckDescriptor) + sizeof(checkrun::CheckOutcome) +
                             sizeof(checkrun::CheckTime) + sizeof(std::string) + texts;
   std::printf("%zu %zu\n", tally, junit);

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Valgrind memcheck of scenery-bake built without sanitizers: one full run in each report format,
+# Valgrind memcheck of scenery-bake built without sanitizers (its twin linked against the shared
+# C library, whose allocator memcheck replaces): one full run in each report format,
 # the same with a single check to show that what is left at exit does not grow with the checks,
 # and a failing run of the fault probe with a hundred printing threads.
 # Usage: scripts/valgrind.sh [BUILD_DIR] (default build/normal; built here when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/normal}"
-bake="$build/src/bin/scenery-bake/scenery-bake"
+bake="$build/src/bin/scenery-bake/scenery-bake-memcheck"
 probe="$build/tests/programs/e2e_fault_probe"
 if [ ! -x "$bake" ] || [ ! -x "$probe" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target scenery-bake e2e_fault_probe
+  cmake --build "$build" -j"$(nproc)" --target scenery-bake-memcheck e2e_fault_probe
 fi
 logs="$build/valgrind"
 mkdir -p "$logs"

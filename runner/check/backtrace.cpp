@@ -1,15 +1,14 @@
-// Stack capture with execinfo and dladdr, demangling, and the short and full layouts.
+// Stack capture with execinfo, frames named from the program's own tables, and the short and
+// full layouts.
 #include "runner/check/backtrace.hpp"
 
-#include <cxxabi.h>
-#include <dlfcn.h>
 #include <execinfo.h>
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
+#include "runner/base/symbolizer.hpp"
 #include "runner/base/text.hpp"
 
 namespace checkrun {
@@ -18,23 +17,23 @@ namespace {
 
 constexpr int MAX_FRAMES = 128;
 
-std::string demangle(const char* symbol) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(symbol, nullptr, nullptr, &status),
-                                             std::free);
-  if (status == 0 && out) return std::string(out.get());
-  return std::string(symbol);
-}
-
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
+}
+
+// Whether the frame is a function of the runner. A function template's name begins with its
+// return type ("void checkrun::check_eq<int, int>(...)").
+bool is_runner_frame(std::string_view name) {
+  if (starts_with(name, "checkrun::")) return true;
+  const std::size_t runner = name.find(" checkrun::");
+  return runner != std::string_view::npos && runner < name.find_first_of("<(");
 }
 
 // Frames that belong to raising and reporting the failure, or to the C++ runtime's terminate
 // path, rather than to the failing code.
 bool is_failure_machinery(const BacktraceFrame& frame) {
   const std::string_view name = frame.name;
-  return starts_with(name, "checkrun::") || starts_with(name, "__cxxabiv1::") ||
+  return is_runner_frame(name) || starts_with(name, "__cxxabiv1::") ||
          starts_with(name, "std::terminate") || starts_with(name, "__cxa_") ||
          starts_with(name, "__gxx_personality") || starts_with(name, "_Unwind_");
 }
@@ -61,7 +60,6 @@ std::vector<BacktraceFrame> capture_backtrace() {
   frames.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
   // Frames above this function (a sanitizer's interceptor of backtrace, say) are not the
   // caller's concern; they are dropped once this function's own frame is recognised.
-  const auto self = reinterpret_cast<std::uintptr_t>(&capture_backtrace);
   std::size_t own_frame = 0;
   bool own_frame_found = false;
   for (int i = 0; i < count; ++i) {
@@ -70,16 +68,16 @@ std::vector<BacktraceFrame> capture_backtrace() {
     // A return address points just past the call; look up the call itself so that a call in
     // the last instruction of a function still names that function.
     const std::uintptr_t lookup = frame.address > 0 ? frame.address - 1 : 0;
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(lookup), &info) != 0) {
-      if (info.dli_sname != nullptr) frame.name = demangle(info.dli_sname);
-      if (info.dli_fname != nullptr) frame.module = info.dli_fname;
-      frame.offset = frame.address - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
-      if (!own_frame_found && reinterpret_cast<std::uintptr_t>(info.dli_saddr) == self) {
-        own_frame = frames.size();
-        own_frame_found = true;
-      }
+    CodeLocation where = describe_code_address(lookup);
+    if (!own_frame_found && where.name == "checkrun::capture_backtrace()") {
+      own_frame = frames.size();
+      own_frame_found = true;
     }
+    frame.name = std::move(where.name);
+    frame.module = std::move(where.module);
+    if (!frame.module.empty()) frame.offset = where.offset + (frame.address - lookup);
+    frame.file = std::move(where.file);
+    frame.line = where.line;
     frames.push_back(std::move(frame));
   }
   if (own_frame_found) {
@@ -95,7 +93,7 @@ std::vector<BacktraceFrame> short_frames(const std::vector<BacktraceFrame>& fram
   for (std::size_t i = first; i < frames.size(); ++i) {
     const BacktraceFrame& frame = frames[i];
     // The runner's frames below the failing code: the worker loop, thread starts and so on.
-    if (starts_with(frame.name, "checkrun::")) break;
+    if (is_runner_frame(frame.name)) break;
     shown.push_back(frame);
     if (frame.name == "main") break;
   }
@@ -119,6 +117,13 @@ std::string format_backtrace(const std::vector<BacktraceFrame>& frames, Backtrac
       }
     }
     out += '\n';
+    if (!frame.file.empty()) {
+      out += "      at ";
+      out += frame.file;
+      out += ':';
+      out += std::to_string(frame.line);
+      out += '\n';
+    }
   }
   return out;
 }

@@ -28,12 +28,15 @@ struct BacktraceFrame {
   std::string name;           ///< demangled symbol name; empty when unknown
   std::string module;         ///< file of the object holding the frame; empty when unknown
   std::uintptr_t offset = 0;  ///< address relative to the module's load address
+  std::string file;           ///< source file of the call (debug information), or empty
+  int line = 0;               ///< line of the call in `file`
 
   bool operator==(const BacktraceFrame&) const = default;
 };
 
 /// Captures the calling thread's stack, innermost frame (the caller) first, names resolved
-/// and demangled.
+/// and demangled: from the program's full symbol table, so functions with internal linkage are
+/// named too, with the source line where the build carries debug information.
 std::vector<BacktraceFrame> capture_backtrace();
 
 /// The frames the short style shows: the failure machinery at the top of the stack and the
@@ -43,7 +46,8 @@ std::vector<BacktraceFrame> short_frames(const std::vector<BacktraceFrame>& fram
 /// The backtrace block of a failure text, one frame a line, in the given (non-off) style:
 ///   "stack backtrace:\n" then "  <n>: <name>\n" per frame (short), or
 ///   "  <n>: <name> [<module>+0x<offset>]\n" per frame, every frame (full). A frame without a
-///   name shows as "<unknown>" with its module and offset in both styles.
+///   name shows as "<unknown>" with its module and offset in both styles. A frame whose source
+///   line is known is followed, in both styles, by "      at <file>:<line>\n".
 std::string format_backtrace(const std::vector<BacktraceFrame>& frames, BacktraceStyle style);
 
 }  // namespace checkrun

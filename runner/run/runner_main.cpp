@@ -56,8 +56,8 @@ void write_stderr(std::string_view text) {
 std::expected<bool, IoError> console_run(const RunnerOptions& options,
                                          const std::vector<CheckDescriptor>& checks,
                                          const HarnessPresets& presets, const EnvLookup& env) {
-  const std::unique_ptr<OutputSink> sink = make_stdout_sink(process_environment_bytes());
   const bool color = use_color(options.color, !options.nocapture, ::isatty(STDOUT_FILENO) == 1);
+  const std::unique_ptr<OutputSink> sink = make_stdout_sink(process_environment_bytes(), color);
   // The writer and the schedule go by the same count; reading the processor limits once is enough.
   const std::size_t threads = thread_count(options.test_threads, env);
   const bool multi_worker = threads > 1;
@@ -101,7 +101,8 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
 
   if (options.list) {
     const auto listed = [&] {
-      const std::unique_ptr<OutputSink> sink = make_stdout_sink(process_environment_bytes());
+      // The list is never coloured.
+      const std::unique_ptr<OutputSink> sink = make_stdout_sink(process_environment_bytes(), false);
       return list_checks(options, checks, *sink);
     }();
     if (!listed) fail_with_io_error(listed.error());

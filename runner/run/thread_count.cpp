@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <initializer_list>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -104,6 +105,40 @@ std::optional<std::size_t> smallest_on_path(const std::filesystem::path& root, c
   return smallest;
 }
 
+std::optional<std::size_t> quota_of_cpu_max_at(const std::filesystem::path& dir) {
+  const auto text = read_whole_file(dir / "cpu.max");
+  return text ? quota_of_cpu_max(*text) : std::nullopt;
+}
+
+// What a hierarchy at its conventional place tells, when it is there.
+struct ConventionalQuota {
+  bool found = false;  // the hierarchy and the process's own cgroup in it
+  std::optional<std::size_t> quota;
+};
+
+// Looks for the hierarchy at the first of `places` (under /sys/fs/cgroup) that holds `marker`
+// at its top and the process's cgroup directory below it: mounted there with its root, as
+// systems mount it, so that the mount table need not be read.
+template <class QuotaAt>
+ConventionalQuota conventional_quota(const std::filesystem::path& root,
+                                     std::initializer_list<std::string_view> places,
+                                     std::string_view marker, std::string_view cgroup_path,
+                                     QuotaAt quota_at) {
+  for (const std::string_view place : places) {
+    const std::filesystem::path top = root / "sys/fs/cgroup" / place;
+    std::error_code error;
+    if (!std::filesystem::exists(top / marker, error)) continue;
+    if (!std::filesystem::is_directory(
+            top / std::filesystem::path(std::string(cgroup_path)).relative_path(), error)) {
+      continue;
+    }
+    const Mount mount{"/", "/" + (std::filesystem::path("sys/fs/cgroup") / place).string(),
+                      {}, {}};
+    return {true, smallest_on_path(root, mount, cgroup_path, quota_at)};
+  }
+  return {};
+}
+
 }  // namespace
 
 std::optional<std::size_t> parse_thread_setting(std::string_view text) {
@@ -115,7 +150,6 @@ std::optional<std::size_t> parse_thread_setting(std::string_view text) {
 std::optional<std::size_t> cgroup_cpu_quota(const std::filesystem::path& root) {
   const auto membership = read_whole_file(root / "proc/self/cgroup");
   if (!membership) return std::nullopt;
-  const std::vector<Mount> mounts = read_mounts(root);
 
   // Lines read "ID:CONTROLLERS:PATH"; cgroup v2 has ID 0 and no controllers.
   std::optional<std::string> v2_path, v1_cpu_path;
@@ -135,14 +169,29 @@ std::optional<std::size_t> cgroup_cpu_quota(const std::filesystem::path& root) {
     }
   }
 
+  // The hierarchies where systems mount them first (unified, then the hybrid layout's
+  // unified part; the v1 cpu controller alone or with cpuacct); the mount table only when one
+  // of them is not there.
+  bool conventional = true;
+  if (v2_path) {
+    const ConventionalQuota v2 = conventional_quota(root, {"", "unified"}, "cgroup.controllers",
+                                                    *v2_path, quota_of_cpu_max_at);
+    if (v2.quota) return v2.quota;
+    conventional = v2.found;
+  }
+  if (conventional && v1_cpu_path) {
+    const ConventionalQuota v1 = conventional_quota(root, {"cpu,cpuacct", "cpu"},
+                                                    "cpu.cfs_quota_us", *v1_cpu_path, quota_of_cfs);
+    if (v1.found) return v1.quota;
+    conventional = false;
+  }
+  if (conventional) return std::nullopt;
+
+  const std::vector<Mount> mounts = read_mounts(root);
   if (v2_path) {
     for (const Mount& mount : mounts) {
       if (mount.fs_type != "cgroup2") continue;
-      const auto quota =
-          smallest_on_path(root, mount, *v2_path, [](const std::filesystem::path& dir) {
-            const auto text = read_whole_file(dir / "cpu.max");
-            return text ? quota_of_cpu_max(*text) : std::nullopt;
-          });
+      const auto quota = smallest_on_path(root, mount, *v2_path, quota_of_cpu_max_at);
       if (quota) return quota;
     }
   }

@@ -28,9 +28,11 @@ std::optional<std::size_t> parse_thread_setting(std::string_view text);
 std::optional<std::size_t> available_parallelism();
 
 /// The CPU quota of the calling process's cgroups in whole processors (at least 1), or nullopt
-/// when none applies. Reads proc/self/cgroup, proc/self/mountinfo and the cgroup files below
-/// `root` ("/" in production, a prepared tree in tests): cgroup v2 cpu.max, else cgroup v1
-/// cpu.cfs_quota_us and cpu.cfs_period_us, the smallest quota on the path up to the mount.
+/// when none applies. Reads proc/self/cgroup and the cgroup files below `root` ("/" in
+/// production, a prepared tree in tests): cgroup v2 cpu.max, else cgroup v1 cpu.cfs_quota_us and
+/// cpu.cfs_period_us, the smallest quota on the path up to the mount. The hierarchies are looked
+/// for at their conventional places under sys/fs/cgroup first; proc/self/mountinfo is read
+/// only when one that the process belongs to is not there.
 std::optional<std::size_t> cgroup_cpu_quota(const std::filesystem::path& root);
 
 }  // namespace checkrun

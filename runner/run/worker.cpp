@@ -54,13 +54,6 @@ void* worker_main(void* arg) noexcept {
   return run_worker_exit_work() ? nullptr : ABNORMAL_END;
 }
 
-std::size_t round_up_to_page(std::size_t size) {
-  const long page = ::sysconf(_SC_PAGESIZE);
-  if (page <= 0) return size;
-  const auto p = static_cast<std::size_t>(page);
-  return (size + p - 1) / p * p;
-}
-
 }  // namespace
 
 std::size_t stack_size_from_setting(const std::optional<std::string>& value) {
@@ -78,25 +71,32 @@ std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<vo
                                               int injected_error) {
   if (injected_error != 0) return std::unexpected(injected_error);
 
-  pthread_attr_t attr;
-  if (const int rc = ::pthread_attr_init(&attr); rc != 0) return std::unexpected(rc);
   // A request below what the runner needs (or the platform accepts) gets that instead. A
-  // request beyond any address space is capped far below where the size arithmetic of the
-  // thread library overflows, so that it is refused as what it is, a lack of memory (EAGAIN:
-  // the check runs on the main thread), and not as an invalid argument that stops the runner.
-  const std::size_t minimum =
-      std::max(static_cast<std::size_t>(PTHREAD_STACK_MIN), MIN_WORKER_STACK);
-  const std::size_t stack = std::clamp(worker_stack_size(), minimum, MAX_WORKER_STACK);
-  if (::pthread_attr_setstacksize(&attr, round_up_to_page(stack)) != 0) {
-    ::pthread_attr_destroy(&attr);
-    ::pthread_attr_init(&attr);
-  }
+  // request beyond any address space is capped far below where the size arithmetic overflows,
+  // so that it is refused as what it is, a lack of memory (EAGAIN: the check runs on the main
+  // thread), and not as an invalid argument that stops the runner.
+  static StackPool stacks = [] {
+    const std::size_t minimum =
+        std::max(static_cast<std::size_t>(PTHREAD_STACK_MIN), MIN_WORKER_STACK);
+    return StackPool(std::clamp(worker_stack_size(), minimum, MAX_WORKER_STACK));
+  }();
+  const auto stack = stacks.take();
+  if (!stack) return std::unexpected(EAGAIN);
 
+  pthread_attr_t attr;
+  if (const int rc = ::pthread_attr_init(&attr); rc != 0) {
+    stacks.give_back(*stack);
+    return std::unexpected(rc);
+  }
+  int rc = ::pthread_attr_setstack(&attr, stack->base, stack->size);
   auto start = std::make_unique<WorkerStart>(WorkerStart{std::move(name), std::move(body)});
-  WorkerThread worker;
-  const int rc = ::pthread_create(&worker.thread, &attr, worker_main, start.get());
+  WorkerThread worker{.thread = {}, .stack = *stack, .pool = &stacks};
+  if (rc == 0) rc = ::pthread_create(&worker.thread, &attr, worker_main, start.get());
   ::pthread_attr_destroy(&attr);
-  if (rc != 0) return std::unexpected(rc);
+  if (rc != 0) {
+    stacks.give_back(*stack);
+    return std::unexpected(rc);
+  }
   start.release();  // now owned by the new thread
   return worker;
 }
@@ -104,6 +104,8 @@ std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<vo
 WorkerEnd join_worker(WorkerThread worker) {
   void* result = nullptr;
   ::pthread_join(worker.thread, &result);
+  // The thread has ended: nothing runs on its stack any more.
+  if (worker.pool != nullptr) worker.pool->give_back(worker.stack);
   return result == ABNORMAL_END ? WorkerEnd::Abnormal : WorkerEnd::Normal;
 }
 

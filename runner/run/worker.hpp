@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "runner/run/stack_pool.hpp"
+
 namespace checkrun {
 
 /// The variable that sets the stack size of worker threads, in bytes.
@@ -22,6 +24,8 @@ inline constexpr std::size_t DEFAULT_WORKER_STACK = 2 * 1024 * 1024;
 /// thread running, which is what a fail-fast stop needs (std::thread would terminate instead).
 struct WorkerThread {
   pthread_t thread{};
+  ThreadStack stack;          ///< the runner's stack the thread runs on, reused once joined
+  StackPool* pool = nullptr;  ///< where the stack goes back to
 };
 
 /// How a worker thread ended.
@@ -32,14 +36,16 @@ enum class WorkerEnd {
 
 /// Starts `body` on a new thread named `name`, the name failure texts show for that thread, with
 /// a stack of worker_stack_size() bytes (at least 64 KiB; a size beyond any address space is
-/// refused with EAGAIN). `body` must not throw (an escaping exception ends the process through
+/// refused with EAGAIN). The stack comes from the runner's pool: a joined worker's stack goes to
+/// the next worker, so that at most as many stacks are mapped as workers run at once. `body` must not throw (an escaping exception ends the process through
 /// std::terminate). After `body` the thread runs its exit work (at_worker_exit).
 /// On refusal returns the errno value of pthread_create: EAGAIN when a resource limit was hit.
 /// `injected_error` is a test hook: when not 0, creation is refused with that value untried.
 std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<void()> body,
                                               int injected_error = 0);
 
-/// Waits for the worker to end and tells how it ended. Call once per worker, on the main thread.
+/// Waits for the worker to end and tells how it ended; its stack goes back to the pool. Call
+/// once per worker, on the main thread.
 WorkerEnd join_worker(WorkerThread worker);
 
 /// Registers work that the calling thread runs when its check's part is over: on a worker,

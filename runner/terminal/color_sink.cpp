@@ -42,7 +42,8 @@ std::expected<bool, IoError> ColorSink::reset() {
   return true;
 }
 
-std::unique_ptr<OutputSink> make_stdout_sink(const EnvLookup& env) {
+std::unique_ptr<OutputSink> make_stdout_sink(const EnvLookup& env, bool color) {
+  if (!color) return std::make_unique<StdoutSink>();
   if (auto terminal = ColorTerminal::from_environment(env)) {
     return std::make_unique<ColorSink>(std::move(*terminal));
   }

@@ -36,9 +36,10 @@ class ColorSink final : public OutputSink {
   std::string pending_;
 };
 
-/// A ColorSink when the environment names a usable terminal description, else a StdoutSink.
-/// `env` gives values as bytes (see ColorTerminal::from_environment).
-std::unique_ptr<OutputSink> make_stdout_sink(const EnvLookup& env);
+/// A ColorSink when colour is to be used and the environment names a usable terminal
+/// description, else a StdoutSink. Without colour no description is looked for: nothing would
+/// show of it. `env` gives values as bytes (see ColorTerminal::from_environment).
+std::unique_ptr<OutputSink> make_stdout_sink(const EnvLookup& env, bool color);
 
 }  // namespace checkrun
 

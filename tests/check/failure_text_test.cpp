@@ -219,33 +219,37 @@ TEST(BacktraceStyle, FromSettingValue) {
 }
 
 // The short style drops the failure machinery above the failing code, stops before the
-// runner's frames below it, and ends at main.
+// runner's frames below it (also those of its function templates, named after their return
+// type), and ends at main. A known source line follows its frame in both layouts.
 TEST(BacktraceLayout, ShortFramesAndBothLayouts) {
   using checkrun::BacktraceFrame;
   const std::vector<BacktraceFrame> worker = {
-      {0x10, "checkrun::capture_backtrace()", "/bin/p", 0x10},
-      {0x20, "checkrun::fail_check(checkrun::SourcePos const&)", "/bin/p", 0x20},
-      {0x30, "app::demo::echo_read_word32_rejects_decimal()", "/bin/p", 0x30},
-      {0x40, "", "/bin/p", 0x40},
-      {0x50, "checkrun::run_one_check()", "/bin/p", 0x50},
-      {0x60, "start_thread", "/lib/libc.so.6", 0x60},
+      {0x10, "checkrun::capture_backtrace()", "/bin/p", 0x10, "", 0},
+      {0x20, "checkrun::fail_check(checkrun::SourcePos const&)", "/bin/p", 0x20, "f.cpp", 7},
+      {0x28, "void checkrun::check_eq<int, int>(int const&, int const&)", "/bin/p", 0x28, "", 0},
+      {0x30, "app::demo::echo_read_word32_rejects_decimal()", "/bin/p", 0x30, "/src/c.cpp", 12},
+      {0x40, "", "/bin/p", 0x40, "", 0},
+      {0x50, "checkrun::run_one_check()", "/bin/p", 0x50, "", 0},
+      {0x60, "start_thread", "/lib/libc.so.6", 0x60, "", 0},
   };
   const std::vector<BacktraceFrame> shown = checkrun::short_frames(worker);
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(checkrun::format_backtrace(shown, checkrun::BacktraceStyle::Short),
             "stack backtrace:\n"
             "  0: app::demo::echo_read_word32_rejects_decimal()\n"
+            "      at /src/c.cpp:12\n"
             "  1: <unknown> [/bin/p+0x40]\n");
-  EXPECT_EQ(
-      checkrun::format_backtrace({worker[1], {0x7f, "", "", 0}}, checkrun::BacktraceStyle::Full),
-      "stack backtrace:\n"
-      "  0: checkrun::fail_check(checkrun::SourcePos const&) [/bin/p+0x20]\n"
-      "  1: <unknown> [0x7f]\n");
+  EXPECT_EQ(checkrun::format_backtrace({worker[1], {0x7f, "", "", 0, "", 0}},
+                                       checkrun::BacktraceStyle::Full),
+            "stack backtrace:\n"
+            "  0: checkrun::fail_check(checkrun::SourcePos const&) [/bin/p+0x20]\n"
+            "      at f.cpp:7\n"
+            "  1: <unknown> [0x7f]\n");
 
   const std::vector<BacktraceFrame> on_main = {
-      {0x10, "checkrun::fail_check(checkrun::SourcePos const&)", "/bin/p", 0x10},
-      {0x20, "main", "/bin/p", 0x20},
-      {0x30, "__libc_start_call_main", "/lib/libc.so.6", 0x30},
+      {0x10, "checkrun::fail_check(checkrun::SourcePos const&)", "/bin/p", 0x10, "", 0},
+      {0x20, "main", "/bin/p", 0x20, "", 0},
+      {0x30, "__libc_start_call_main", "/lib/libc.so.6", 0x30, "", 0},
   };
   const std::vector<BacktraceFrame> main_shown = checkrun::short_frames(on_main);
   ASSERT_EQ(main_shown.size(), 1u);

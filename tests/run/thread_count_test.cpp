@@ -104,6 +104,29 @@ TEST_F(CgroupTree, V1CfsQuota) {
   EXPECT_EQ(cgroup_cpu_quota(root_), 4u);
 }
 
+// The hierarchies at their conventional places (here the hybrid layout) are read without the
+// mount table; a place that lacks the process's cgroup sends the search to the mount table.
+TEST_F(CgroupTree, ConventionalPlacesBeforeMountTable) {
+  file("proc/self/cgroup", "2:cpu,cpuacct:/job\n0::/job\n");
+  file("sys/fs/cgroup/unified/cgroup.controllers", "cpu\n");
+  file("sys/fs/cgroup/unified/job/cpu.max", "max 100000\n");
+  file("sys/fs/cgroup/cpu,cpuacct/cpu.cfs_quota_us", "-1\n");
+  file("sys/fs/cgroup/cpu,cpuacct/cpu.cfs_period_us", "100000\n");
+  file("sys/fs/cgroup/cpu,cpuacct/job/cpu.cfs_quota_us", "200000\n");
+  file("sys/fs/cgroup/cpu,cpuacct/job/cpu.cfs_period_us", "100000\n");
+  EXPECT_EQ(cgroup_cpu_quota(root_), 2u);
+  file("sys/fs/cgroup/unified/job/cpu.max", "100000 100000\n");
+  EXPECT_EQ(cgroup_cpu_quota(root_), 1u);
+
+  // The process's cgroup is elsewhere in the v1 hierarchy: the mount table tells where.
+  file("proc/self/cgroup", "2:cpu,cpuacct:/other\n0::/job\n");
+  file("sys/fs/cgroup/unified/job/cpu.max", "max 100000\n");
+  file("v1/cpu.cfs_quota_us", "300000\n");
+  file("v1/cpu.cfs_period_us", "100000\n");
+  file("proc/self/mountinfo", "34 32 0:31 /other /v1 rw - cgroup cgroup rw,cpu,cpuacct\n");
+  EXPECT_EQ(cgroup_cpu_quota(root_), 3u);
+}
+
 // No cgroup files at all: no quota.
 TEST_F(CgroupTree, NothingToRead) { EXPECT_EQ(cgroup_cpu_quota(root_), std::nullopt); }
 

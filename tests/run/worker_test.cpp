@@ -67,6 +67,35 @@ TEST(Worker, NamedWithConfiguredStack) {
   EXPECT_GE(stack, worker_stack_size());
 }
 
+// A joined worker's stack goes to the next worker; two workers at once get two stacks. The
+// stack is the size asked for and has a guard page below it.
+TEST(Worker, StacksReusedAfterJoin) {
+  auto first = spawn_worker("a", [] {});
+  ASSERT_TRUE(first.has_value());
+  const void* const first_stack = first->stack.base;
+  EXPECT_GE(first->stack.size, worker_stack_size());
+  join_worker(*first);
+  auto second = spawn_worker("b", [] {});
+  auto third = spawn_worker("c", [] {});
+  ASSERT_TRUE(second.has_value() && third.has_value());
+  EXPECT_EQ(second->stack.base, first_stack);
+  EXPECT_NE(third->stack.base, first_stack);
+  join_worker(*second);
+  join_worker(*third);
+}
+
+TEST(StackPoolDeathTest, GuardPageStopsOverflow) {
+  StackPool pool(64 * 1024);
+  const auto stack = pool.take();
+  ASSERT_TRUE(stack.has_value());
+  EXPECT_EQ(stack->size, 64u * 1024u);
+  static_cast<volatile char*>(stack->base)[0] = 1;
+  static_cast<volatile char*>(stack->base)[stack->size - 1] = 1;
+  EXPECT_DEATH(static_cast<volatile char*>(stack->base)[-1] = 1, "");
+  pool.give_back(*stack);
+  EXPECT_EQ(pool.take()->base, stack->base);
+}
+
 // Exit work runs after the body; a failure there ends the worker abnormally.
 TEST(Worker, FailingExitWorkEndsAbnormally) {
   std::vector<std::string> order;

@@ -111,20 +111,21 @@ EnvLookup env_of(std::map<std::string, std::string> vars) {
 }
 
 // No description gives plain standard output; the built-in mintty description gives the
-// colour sink with its own sequences.
+// colour sink with its own sequences, but only when colour is to be used.
 TEST(MakeStdoutSink, ChoosesByTerminalDescription) {
-  const auto no_term = make_stdout_sink(env_of({}));
+  const auto no_term = make_stdout_sink(env_of({}), true);
   EXPECT_NE(dynamic_cast<StdoutSink*>(no_term.get()), nullptr);
 
   const std::string empty_dir = ::testing::TempDir() + "color_sink_empty_terminfo";
   std::filesystem::create_directories(empty_dir);
   const auto unknown = make_stdout_sink(
-      env_of({{"TERM", "no-such-terminal"}, {"TERMINFO", empty_dir}, {"TERMINFO_DIRS", empty_dir}}));
+      env_of({{"TERM", "no-such-terminal"}, {"TERMINFO", empty_dir}, {"TERMINFO_DIRS", empty_dir}}), true);
   EXPECT_NE(dynamic_cast<StdoutSink*>(unknown.get()), nullptr);
 
-  const auto mintty = make_stdout_sink(env_of({{"TERM", "no-such-terminal"},
-                                               {"TERMINFO_DIRS", empty_dir},
-                                               {"MSYSCON", "mintty.exe"}}));
+  const auto mintty_env = env_of(
+      {{"TERM", "no-such-terminal"}, {"TERMINFO_DIRS", empty_dir}, {"MSYSCON", "mintty.exe"}});
+  EXPECT_NE(dynamic_cast<StdoutSink*>(make_stdout_sink(mintty_env, false).get()), nullptr);
+  const auto mintty = make_stdout_sink(mintty_env, true);
   ASSERT_NE(dynamic_cast<ColorSink*>(mintty.get()), nullptr);
   EXPECT_EQ(mintty->set_foreground(Color::Green), true);
   EXPECT_EQ(mintty->reset(), true);

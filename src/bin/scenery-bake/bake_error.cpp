@@ -1,8 +1,6 @@
 // Making, extending and rendering BakeError values, and the once-per-process backtrace decision.
 #include "src/bin/scenery-bake/bake_error.hpp"
 
-#include <cxxabi.h>
-#include <dlfcn.h>
 #include <execinfo.h>
 
 #include <array>
@@ -13,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "runner/base/symbolizer.hpp"
 #include "runner/base/text.hpp"
 
 namespace scenery {
@@ -67,18 +66,9 @@ constexpr int MAX_FRAMES = 64;
 
 std::string hex_address(std::uintptr_t value) { return "0x" + checkrun::hex_text(value); }
 
-std::string demangle(const char* name) {
-  int status = 0;
-  char* plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  if (status != 0 || plain == nullptr) return name;
-  std::string out = plain;
-  std::free(plain);
-  return out;
-}
-
 // One line per frame: "{index:>4}: {function} ({object}+{offset})", or the bare address when
-// the object is unknown. Names come from the dynamic symbol table, so functions of a program
-// linked without exported symbols show as their object and offset only.
+// the object is unknown. Names come from the program's full symbol table, so functions with
+// internal linkage are named too.
 std::string render_frames(const std::vector<void*>& addresses) {
   std::string out;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
@@ -88,14 +78,14 @@ std::string render_frames(const std::vector<void*>& addresses) {
     out += ": ";
     // A return address points after the call; one byte back lies inside the calling function.
     const auto address = reinterpret_cast<std::uintptr_t>(addresses[i]);
-    const void* lookup = reinterpret_cast<const void*>(address == 0 ? 0 : address - 1);
-    Dl_info info{};
-    if (::dladdr(lookup, &info) != 0 && info.dli_fname != nullptr) {
-      out += info.dli_sname != nullptr ? demangle(info.dli_sname) : std::string{"<unknown>"};
+    const std::uintptr_t lookup = address == 0 ? 0 : address - 1;
+    const checkrun::CodeLocation where = checkrun::describe_code_address(lookup);
+    if (!where.module.empty()) {
+      out += where.name.empty() ? std::string{"<unknown>"} : where.name;
       out += " (";
-      out += info.dli_fname;
+      out += where.module;
       out += '+';
-      out += hex_address(address - reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+      out += hex_address(where.offset + (address - lookup));
       out += ')';
     } else {
       out += hex_address(address);

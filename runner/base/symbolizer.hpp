@@ -1,0 +1,30 @@
+// Naming code addresses: the function, the object file and offset, and the source line.
+#ifndef RUNNER_BASE_SYMBOLIZER_HPP
+#define RUNNER_BASE_SYMBOLIZER_HPP
+
+#include <cstdint>
+#include <string>
+
+namespace checkrun {
+
+/// What is known about one code address. Empty texts and a zero line mean unknown.
+struct CodeLocation {
+  std::string name;           ///< demangled name of the function holding the address
+  std::string module;         ///< file of the object holding the address
+  std::uintptr_t offset = 0;  ///< address relative to that object's load address
+  std::string file;           ///< source file, when the object carries debug information
+  int line = 0;               ///< source line in `file`
+};
+
+/// Describes `address`, a place inside a function (for a return address, pass one byte
+/// before it). Names come from the object's full symbol table, so functions with internal
+/// linkage are named too, and the source line from its debug information; an object without
+/// either falls back to its dynamic symbols. Thread-safe; the tables are read at the first call.
+CodeLocation describe_code_address(std::uintptr_t address);
+
+/// The demangled form of a symbol name, or the name itself when it is not a mangled one.
+std::string demangle_symbol(const char* symbol);
+
+}  // namespace checkrun
+
+#endif

@@ -1,0 +1,46 @@
+// Thread stacks owned by the runner and handed from one worker to the next.
+#ifndef RUNNER_RUN_STACK_POOL_HPP
+#define RUNNER_RUN_STACK_POOL_HPP
+
+#include <cstddef>
+#include <expected>
+#include <mutex>
+#include <vector>
+
+namespace checkrun {
+
+/// One stack: `size` usable bytes from `base` upwards, with an inaccessible guard page below
+/// `base` that stops an overflow.
+struct ThreadStack {
+  void* base = nullptr;
+  std::size_t size = 0;
+};
+
+/// Stacks of one size, mapped on first need and kept for reuse: a stack given back after its
+/// thread has been joined goes to the next thread, already faulted in, so that a run of many
+/// short threads maps and faults in only as many stacks as run at once. Thread-safe.
+class StackPool {
+ public:
+  /// A pool of stacks of `size` bytes each, rounded up to whole pages.
+  explicit StackPool(std::size_t size);
+  ~StackPool();
+  StackPool(const StackPool&) = delete;
+  StackPool& operator=(const StackPool&) = delete;
+
+  /// A free stack, or a newly mapped one; the errno value of the mapping when there is none.
+  std::expected<ThreadStack, int> take();
+  /// Gives back a stack from take() whose thread has ended (been joined), for reuse.
+  void give_back(ThreadStack stack);
+
+  std::size_t stack_size() const { return size_; }
+
+ private:
+  std::size_t size_;
+  std::size_t guard_;
+  std::mutex mutex_;
+  std::vector<ThreadStack> free_;
+};
+
+}  // namespace checkrun
+
+#endif
