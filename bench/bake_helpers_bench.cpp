@@ -32,7 +32,9 @@ const std::vector<float>& floats() {
     std::vector<float> out(COUNT);
     for (std::size_t i = 0; i < COUNT; ++i) {
       switch (i % 8) {
-        case 0: case 1: case 2: out[i] = position(random); break;
+        case 0:
+        case 1:
+        case 2: out[i] = position(random); break;
         case 7: out[i] = scale(random); break;
         default: out[i] = random() % 5 == 0 ? (random() % 2 ? 0.0f : -0.0f) : unit(random);
       }
@@ -48,9 +50,18 @@ const std::vector<scenery::Placement>& placements() {
     std::vector<scenery::Placement> out(COUNT);
     for (std::size_t i = 0; i < COUNT; ++i) {
       const auto at = [&](std::size_t k) { return f[(i * 8 + k) % COUNT]; };
-      out[i] = {static_cast<std::uint32_t>(0x01000000u + i), at(0), at(1), at(2), at(3), at(4),
-                at(5), at(6), at(7), static_cast<std::uint32_t>(i % 8),
-                static_cast<std::uint32_t>(i / 8 % 8), static_cast<std::uint32_t>(i % 300)};
+      out[i] = {static_cast<std::uint32_t>(0x01000000u + i),
+                at(0),
+                at(1),
+                at(2),
+                at(3),
+                at(4),
+                at(5),
+                at(6),
+                at(7),
+                static_cast<std::uint32_t>(i % 8),
+                static_cast<std::uint32_t>(i / 8 % 8),
+                static_cast<std::uint32_t>(i % 300)};
     }
     return out;
   }();

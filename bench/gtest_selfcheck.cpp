@@ -76,9 +76,9 @@ TEST(Tests, FormatF32SixSigNormalisesNegativeZero) {
 }
 
 TEST(Tests, FormatManifestContainsAllFields) {
-  const std::string m = format_manifest(std::string(64, 'a'), std::string(64, 'b'),
-                                        std::string(64, 'c'), 0x13000000, BakeMode::AceCompat,
-                                        169, 0);
+  const std::string m =
+      format_manifest(std::string(64, 'a'), std::string(64, 'b'), std::string(64, 'c'), 0x13000000,
+                      BakeMode::AceCompat, 169, 0);
   EXPECT_TRUE(m.contains("client_portal.dat\t"));
   EXPECT_TRUE(m.contains("client_cell_1.dat\t"));
   EXPECT_TRUE(m.contains("client_local_English.dat\t"));

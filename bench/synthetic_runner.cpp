@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "runner/check/check_descriptor.hpp"
-#include "runner/report/run_tally.hpp"
 #include "runner/check/process_start.hpp"
+#include "runner/report/run_tally.hpp"
 #include "runner/run/runner_main.hpp"
 
 namespace {

@@ -71,7 +71,8 @@ void check_spec(std::string_view text) {
   auto low = scenery::parse_hex_u32(trimmed.substr(0, dots));
   auto high = scenery::parse_hex_u32(trimmed.substr(dots + 2));
   require(low && high && *low <= *high && *high < 0x10000u);
-  const std::size_t columns = (*high >> 8) - (*low >> 8) + 1, rows = (*high & 0xFFu) - (*low & 0xFFu) + 1;
+  const std::size_t columns = (*high >> 8) - (*low >> 8) + 1,
+                    rows = (*high & 0xFFu) - (*low & 0xFFu) + 1;
   require(keys->size() == columns * rows);
   require(keys->front() == *low && keys->back() == *high);
   for (std::size_t i = 1; i < keys->size(); ++i) require((*keys)[i - 1] < (*keys)[i]);
@@ -103,7 +104,8 @@ void check_list_file(std::string_view bytes) {
   auto keys = scenery::parse_landblock_spec("@" + path);
   if (!checkrun::is_valid_utf8(bytes)) {
     require(!keys && keys.error().message() == "read landblock list `" + path + "`");
-    require(keys.error().causes() == std::vector<std::string>{"stream did not contain valid UTF-8"});
+    require(keys.error().causes() ==
+            std::vector<std::string>{"stream did not contain valid UTF-8"});
     return;
   }
   if (!keys) {

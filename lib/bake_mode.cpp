@@ -4,7 +4,8 @@
 namespace scenery {
 
 std::expected<BakeMode, std::string> BakeMode::from_str(std::string_view text) {
-  if (text == "ace-compat" || text == "ace_compat" || text == "acecompat") return BakeMode::AceCompat;
+  if (text == "ace-compat" || text == "ace_compat" || text == "acecompat")
+    return BakeMode::AceCompat;
   if (text == "strict") return BakeMode::Strict;
   std::string message = "unknown BakeMode `";
   message.append(text);

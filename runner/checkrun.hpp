@@ -39,9 +39,9 @@
 #include "runner/check/capture.hpp"
 #include "runner/check/check.hpp"
 #include "runner/check/check_descriptor.hpp"
-#include "runner/check/process_start.hpp"
 #include "runner/check/debug_form.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/check/process_start.hpp"
 #include "runner/check/registration.hpp"
 #include "runner/run/runner_main.hpp"
 

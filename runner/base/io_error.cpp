@@ -12,7 +12,9 @@ IoError IoError::from_errno(int code) {
   return IoError{Kind::Os, code, text};
 }
 
-IoError IoError::invalid_data(std::string text) { return IoError{Kind::InvalidData, 0, std::move(text)}; }
+IoError IoError::invalid_data(std::string text) {
+  return IoError{Kind::InvalidData, 0, std::move(text)};
+}
 
 std::string IoError::describe() const {
   if (kind == Kind::Os) return message + " (os error " + std::to_string(os_code) + ")";

@@ -51,8 +51,7 @@ consteval SourcePos here(std::source_location loc = std::source_location::curren
 struct CallSite {
   // Implicit on purpose: a std::source_location default argument converts to it.
   // NOLINTNEXTLINE(google-explicit-constructor)
-  consteval CallSite(std::source_location loc = std::source_location::current())
-      : pos(here(loc)) {}
+  consteval CallSite(std::source_location loc = std::source_location::current()) : pos(here(loc)) {}
 
   SourcePos pos;
 };

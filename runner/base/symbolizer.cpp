@@ -2,11 +2,10 @@
 // the toolchain's libbacktrace; the dynamic loader's tables serve as the fallback.
 #include "runner/base/symbolizer.hpp"
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <link.h>
 #include <unistd.h>
-
-#include <cxxabi.h>
 
 #include <array>
 #include <cstdlib>
@@ -28,8 +27,8 @@ backtrace_state* backtrace_create_state(const char* filename, int threaded,
 int backtrace_pcinfo(backtrace_state* state, std::uintptr_t pc, backtrace_full_callback callback,
                      backtrace_error_callback error_callback, void* data);
 int backtrace_syminfo(backtrace_state* state, std::uintptr_t addr,
-                      backtrace_syminfo_callback callback,
-                      backtrace_error_callback error_callback, void* data);
+                      backtrace_syminfo_callback callback, backtrace_error_callback error_callback,
+                      void* data);
 }
 
 namespace checkrun {
@@ -66,8 +65,7 @@ int take_line(void* data, std::uintptr_t, const char* filename, int lineno, cons
   return 0;
 }
 
-void take_symbol(void* data, std::uintptr_t, const char* symname, std::uintptr_t,
-                 std::uintptr_t) {
+void take_symbol(void* data, std::uintptr_t, const char* symname, std::uintptr_t, std::uintptr_t) {
   if (symname != nullptr) *static_cast<std::string*>(data) = demangle_symbol(symname);
 }
 
@@ -130,7 +128,8 @@ CodeLocation describe_code_address(std::uintptr_t address) {
     }
   }
   if (backtrace_state* const state = tables()) {
-    if (where.name.empty()) backtrace_syminfo(state, address, take_symbol, ignore_error, &where.name);
+    if (where.name.empty())
+      backtrace_syminfo(state, address, take_symbol, ignore_error, &where.name);
     SourceLine source;
     backtrace_pcinfo(state, address, take_line, ignore_error, &source);
     where.file = std::move(source.file);

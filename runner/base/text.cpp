@@ -9,7 +9,8 @@ namespace checkrun {
 
 std::string hex_text(std::uint64_t value, HexCase letters, std::size_t min_width) {
   std::array<char, 16> digits;
-  const char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), value, 16).ptr;
+  const char* const end =
+      std::to_chars(digits.data(), digits.data() + digits.size(), value, 16).ptr;
   const auto count = static_cast<std::size_t>(end - digits.data());
   std::string out;
   if (count < min_width) out.assign(min_width - count, '0');
@@ -28,7 +29,8 @@ std::expected<std::uint64_t, std::string> parse_decimal_u64(std::string_view tex
   for (const char c : text) {
     if (c < '0' || c > '9') return std::unexpected("invalid digit found in string");
     const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (MAX - digit) / 10) return std::unexpected("number too large to fit in target type");
+    if (value > (MAX - digit) / 10)
+      return std::unexpected("number too large to fit in target type");
     value = value * 10 + digit;
   }
   return value;

@@ -17,12 +17,12 @@ Utf8Sequence decode_utf8(std::string_view bytes) {
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
     value = lead & 0x0Fu;
-    if (lead == 0xE0) low = 0xA0;  // no overlongs
+    if (lead == 0xE0) low = 0xA0;   // no overlongs
     if (lead == 0xED) high = 0x9F;  // no surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
     value = lead & 0x07u;
-    if (lead == 0xF0) low = 0x90;  // no overlongs
+    if (lead == 0xF0) low = 0x90;   // no overlongs
     if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
   } else {
     return {0, 1, false};

@@ -243,35 +243,35 @@ namespace detail {
 /// with "expected `statement` to throw `ExceptionType`, but it threw nothing", or "... but it
 /// threw `T`: what()" naming what it threw instead. A statement holding a comma outside
 /// parentheses goes between parentheses: CHECKRUN_THROWS((f(std::pair<int, int>{1, 2})), E).
-#define CHECKRUN_THROWS(statement, ExceptionType)                                             \
-  do {                                                                                        \
-    bool checkrun_threw_ = false;                                                             \
-    try {                                                                                     \
-      statement;                                                                              \
-    } catch (const ::checkrun::CheckFailure&) {                                               \
-      throw;                                                                                  \
-    } catch (const ExceptionType&) {                                                          \
-      checkrun_threw_ = true;                                                                 \
-    } catch (...) {                                                                           \
-      ::checkrun::detail::fail_threw_other(#statement, #ExceptionType,                        \
-                                           ::checkrun::CallSite().pos);                       \
-    }                                                                                         \
-    if (!checkrun_threw_)                                                                     \
-      ::checkrun::detail::fail_threw_nothing(#statement, #ExceptionType,                      \
-                                             ::checkrun::CallSite().pos);                     \
+#define CHECKRUN_THROWS(statement, ExceptionType)                         \
+  do {                                                                    \
+    bool checkrun_threw_ = false;                                         \
+    try {                                                                 \
+      statement;                                                          \
+    } catch (const ::checkrun::CheckFailure&) {                           \
+      throw;                                                              \
+    } catch (const ExceptionType&) {                                      \
+      checkrun_threw_ = true;                                             \
+    } catch (...) {                                                       \
+      ::checkrun::detail::fail_threw_other(#statement, #ExceptionType,    \
+                                           ::checkrun::CallSite().pos);   \
+    }                                                                     \
+    if (!checkrun_threw_)                                                 \
+      ::checkrun::detail::fail_threw_nothing(#statement, #ExceptionType,  \
+                                             ::checkrun::CallSite().pos); \
   } while (false)
 
 /// Passes when the statement throws nothing; otherwise fails with "expected `statement` not to
 /// throw, but it threw `T`: what()".
-#define CHECKRUN_NO_THROW(...)                                                         \
-  do {                                                                                 \
-    try {                                                                              \
-      __VA_ARGS__;                                                                     \
-    } catch (const ::checkrun::CheckFailure&) {                                        \
-      throw;                                                                           \
-    } catch (...) {                                                                    \
-      ::checkrun::detail::fail_threw(#__VA_ARGS__, ::checkrun::CallSite().pos);        \
-    }                                                                                  \
+#define CHECKRUN_NO_THROW(...)                                                  \
+  do {                                                                          \
+    try {                                                                       \
+      __VA_ARGS__;                                                              \
+    } catch (const ::checkrun::CheckFailure&) {                                 \
+      throw;                                                                    \
+    } catch (...) {                                                             \
+      ::checkrun::detail::fail_threw(#__VA_ARGS__, ::checkrun::CallSite().pos); \
+    }                                                                           \
   } while (false)
 
 #endif

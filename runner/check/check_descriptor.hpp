@@ -19,17 +19,17 @@ using CheckFn = void (*)();
 
 /// A registered check. Plain value; the runner works on its own copies.
 struct CheckDescriptor {
-  std::string name{};                         ///< full name, "module::function"
-  bool ignore = false;                        ///< skipped unless ignored checks are asked for
+  std::string name{};                           ///< full name, "module::function"
+  bool ignore = false;                          ///< skipped unless ignored checks are asked for
   std::optional<std::string> ignore_message{};  ///< reason shown when skipped
-  std::string source_path{};                  ///< file holding the check, relative to the source tree
+  std::string source_path{};  ///< file holding the check, relative to the source tree
   std::size_t start_line = 0;
   std::size_t start_col = 0;
   std::size_t end_line = 0;
   std::size_t end_col = 0;
   ShouldFail should_fail = ShouldFail::No;
   std::string should_fail_message{};  ///< text the failure must contain, for YesWithMessage
-  bool bench = false;  ///< a benchmark; without --bench it is run as a plain check
+  bool bench = false;                 ///< a benchmark; without --bench it is run as a plain check
   CheckKind kind = CheckKind::Unknown;
   CheckFn entry = nullptr;
 

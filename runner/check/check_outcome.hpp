@@ -17,7 +17,8 @@ struct CheckOutcome {
   std::string message;  ///< for FailedWithMessage
 
   bool is_failure() const {
-    return kind == Kind::Failed || kind == Kind::FailedWithMessage || kind == Kind::TimeLimitExceeded;
+    return kind == Kind::Failed || kind == Kind::FailedWithMessage ||
+           kind == Kind::TimeLimitExceeded;
   }
   bool operator==(const CheckOutcome&) const = default;
 };

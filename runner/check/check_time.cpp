@@ -46,8 +46,8 @@ std::string shortest_seconds(std::chrono::nanoseconds d) {
   // Fixed notation without a precision gives the shortest digits that read back as the same
   // double, laid out without an exponent, since readers of the reports do not expect one.
   std::array<char, 64> buf{};
-  const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), seconds_of(d),
-                                       std::chars_format::fixed);
+  const auto [end, ec] =
+      std::to_chars(buf.data(), buf.data() + buf.size(), seconds_of(d), std::chars_format::fixed);
   if (ec != std::errc{}) std::abort();  // 64 bytes hold any duration's seconds
   return std::string(buf.data(), end);
 }

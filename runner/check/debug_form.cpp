@@ -25,24 +25,12 @@ std::string quoted_text(std::string_view bytes) {
     }
     const char32_t c = decoded.code_point;
     switch (c) {
-      case U'\t':
-        out += "\\t";
-        break;
-      case U'\r':
-        out += "\\r";
-        break;
-      case U'\n':
-        out += "\\n";
-        break;
-      case U'\0':
-        out += "\\0";
-        break;
-      case U'"':
-        out += "\\\"";
-        break;
-      case U'\\':
-        out += "\\\\";
-        break;
+      case U'\t': out += "\\t"; break;
+      case U'\r': out += "\\r"; break;
+      case U'\n': out += "\\n"; break;
+      case U'\0': out += "\\0"; break;
+      case U'"': out += "\\\""; break;
+      case U'\\': out += "\\\\"; break;
       default:
         if (!is_printable(c)) {
           out += "\\u{";

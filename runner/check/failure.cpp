@@ -17,9 +17,9 @@
 
 #include "runner/base/fd_io.hpp"
 #include "runner/base/source_pos.hpp"
+#include "runner/check/backtrace.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
-#include "runner/check/backtrace.hpp"
 
 namespace checkrun {
 

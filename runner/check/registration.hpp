@@ -57,8 +57,7 @@ consteval std::string_view file_stem(std::string_view path) {
 struct CheckSite {
   consteval CheckSite(std::string_view module_name,
                       std::source_location loc = std::source_location::current())
-      : pos(here(loc)),
-        module(module_name.empty() ? file_stem(loc.file_name()) : module_name) {}
+      : pos(here(loc)), module(module_name.empty() ? file_stem(loc.file_name()) : module_name) {}
 
   SourcePos pos;
   std::string_view module;
@@ -97,12 +96,12 @@ class CheckRegistration {
 #define CHECKRUN_DETAIL_CONCAT(a, b) CHECKRUN_DETAIL_CONCAT2(a, b)
 
 /// Defines the check `identifier` and registers it; the block that follows is its body.
-#define CHECKRUN_CHECK(identifier)                                                          \
-  static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)();                        \
-  static const ::checkrun::detail::CheckRegistration CHECKRUN_DETAIL_CONCAT(                \
-      checkrun_registration_, identifier){                                                  \
-      ::checkrun::detail::CheckSite(CHECKRUN_DETAIL_MODULE_NAME), #identifier,              \
-      &CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)};                                \
+#define CHECKRUN_CHECK(identifier)                                             \
+  static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)();           \
+  static const ::checkrun::detail::CheckRegistration CHECKRUN_DETAIL_CONCAT(   \
+      checkrun_registration_, identifier){                                     \
+      ::checkrun::detail::CheckSite(CHECKRUN_DETAIL_MODULE_NAME), #identifier, \
+      &CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)};                   \
   static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)()
 
 #endif

@@ -29,8 +29,8 @@
 extern "C" {
 
 // The C library's pthread_create (or a sanitizer's interceptor of it), named by the link.
-int __real_pthread_create(pthread_t* thread, const pthread_attr_t* attr,
-                          void* (*start)(void*), void* arg) noexcept;
+int __real_pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                          void* arg) noexcept;
 
 int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
                           void* arg) noexcept;

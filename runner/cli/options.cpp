@@ -1,14 +1,14 @@
 // Turning the arguments and the parse-time environment settings into RunnerOptions.
 #include "runner/cli/options.hpp"
 
-#include "runner/cli/arg_syntax.hpp"
-#include "runner/base/text.hpp"
-#include "runner/cli/option_table.hpp"
-
 #include <expected>
 #include <limits>
 #include <string_view>
 #include <variant>
+
+#include "runner/base/text.hpp"
+#include "runner/cli/arg_syntax.hpp"
+#include "runner/cli/option_table.hpp"
 
 namespace checkrun {
 
@@ -93,7 +93,6 @@ const std::string* value_of(const ScannedArgs& scanned, OptionId id) {
   return values.empty() ? nullptr : &values.front();
 }
 
-
 // Why parsing stops short of options: a bad command line or a bad environment value.
 using ParseStop = std::variant<OptionError, SettingFailure>;
 using StepResult = std::expected<void, ParseStop>;
@@ -169,8 +168,8 @@ StepResult read_shuffle(const ScannedArgs& given, const EnvLookup& env, bool uns
     if (const std::optional<std::string> text = env(SHUFFLE_SEED_VARIABLE)) {
       auto number = parse_decimal_u64(*text);
       if (!number) {
-        return std::unexpected(SettingFailure{std::string(SHUFFLE_SEED_VARIABLE) + " is `" +
-                                              *text + "`, should be a number"});
+        return std::unexpected(SettingFailure{std::string(SHUFFLE_SEED_VARIABLE) + " is `" + *text +
+                                              "`, should be a number"});
       }
       options.shuffle_seed = *number;
     }
@@ -235,8 +234,8 @@ StepResult read_color(const ScannedArgs& given, const EnvLookup& /*env*/, bool /
   } else if (*color == "never") {
     options.color = ColorChoice::Never;
   } else {
-    return std::unexpected(OptionError{
-        "argument for --color must be auto, always, or never (was " + *color + ")"});
+    return std::unexpected(
+        OptionError{"argument for --color must be auto, always, or never (was " + *color + ")"});
   }
   return {};
 }

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/check/check_descriptor.hpp"
 #include "runner/base/io_error.hpp"
-#include "runner/report/run_tally.hpp"
 #include "runner/base/output_sink.hpp"
+#include "runner/check/check_descriptor.hpp"
+#include "runner/report/run_tally.hpp"
 
 namespace checkrun {
 

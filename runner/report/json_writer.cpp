@@ -27,35 +27,35 @@ IoResult JsonWriter::check_listed(const CheckDescriptor& check, std::string_view
   return sink_.write("{ \"type\": " + quoted(kind) + ", \"event\": \"discovered\", \"name\": " +
                      quoted(check.name) + ", \"ignore\": " + (check.ignore ? "true" : "false") +
                      ", \"ignore_message\": " + quoted(check.ignore_message.value_or("")) +
-                     ", \"source_path\": " + quoted(check.source_path) +
-                     ", \"start_line\": " + number(check.start_line) +
-                     ", \"start_col\": " + number(check.start_col) +
+                     ", \"source_path\": " + quoted(check.source_path) + ", \"start_line\": " +
+                     number(check.start_line) + ", \"start_col\": " + number(check.start_col) +
                      ", \"end_line\": " + number(check.end_line) +
                      ", \"end_col\": " + number(check.end_col) + " }\n");
 }
 
 IoResult JsonWriter::end_listing(const ListCounts& counts) {
-  return sink_.write("{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": " +
-                     number(counts.checks) + ", \"benchmarks\": 0, \"total\": " +
-                     number(counts.checks) +
-                     ", \"ignored\": " + number(counts.ignored) + " }\n");
+  return sink_.write(
+      "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": " + number(counts.checks) +
+      ", \"benchmarks\": 0, \"total\": " + number(counts.checks) +
+      ", \"ignored\": " + number(counts.ignored) + " }\n");
 }
 
 IoResult JsonWriter::begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) {
-  std::string line = "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": " + number(count);
+  std::string line =
+      "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": " + number(count);
   if (seed) line += ", \"shuffle_seed\": " + number(*seed);
   line += " }\n";
   return sink_.write(line);
 }
 
 IoResult JsonWriter::check_started(const CheckDescriptor& check) {
-  return sink_.write("{ \"type\": \"test\", \"event\": \"started\", \"name\": " + quoted(check.name) +
-                     " }\n");
+  return sink_.write(
+      "{ \"type\": \"test\", \"event\": \"started\", \"name\": " + quoted(check.name) + " }\n");
 }
 
 IoResult JsonWriter::check_running_long(const CheckDescriptor& check) {
-  return sink_.write("{ \"type\": \"test\", \"event\": \"timeout\", \"name\": " + quoted(check.name) +
-                     " }\n");
+  return sink_.write(
+      "{ \"type\": \"test\", \"event\": \"timeout\", \"name\": " + quoted(check.name) + " }\n");
 }
 
 IoResult JsonWriter::check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
@@ -68,8 +68,8 @@ IoResult JsonWriter::check_finished(const CheckDescriptor& check, const CheckOut
     case Kind::Ignored: event = "ignored"; break;
     default: event = "failed"; break;
   }
-  std::string line = "{ \"type\": \"test\", \"name\": " + quoted(check.name) + ", \"event\": \"" +
-                     event + "\"";
+  std::string line =
+      "{ \"type\": \"test\", \"name\": " + quoted(check.name) + ", \"event\": \"" + event + "\"";
   if (time) line += ", \"exec_time\": " + shortest_seconds(time->duration);
   if (!captured.empty() && (outcome.kind != Kind::Passed || show_output_)) {
     line += ", \"stdout\": " + quoted(decode_utf8_lossy(captured));
@@ -85,11 +85,11 @@ IoResult JsonWriter::check_finished(const CheckDescriptor& check, const CheckOut
 
 std::expected<bool, IoError> JsonWriter::end_run(const RunTally& tally) {
   const bool ok = tally.failed == 0;
-  std::string line = std::string("{ \"type\": \"suite\", \"event\": \"") + (ok ? "ok" : "failed") +
-                     "\", \"passed\": " + number(tally.passed) + ", \"failed\": " +
-                     number(tally.failed) + ", \"ignored\": " + number(tally.ignored) +
-                     ", \"measured\": " + number(tally.measured) +
-                     ", \"filtered_out\": " + number(tally.filtered_out);
+  std::string line =
+      std::string("{ \"type\": \"suite\", \"event\": \"") + (ok ? "ok" : "failed") +
+      "\", \"passed\": " + number(tally.passed) + ", \"failed\": " + number(tally.failed) +
+      ", \"ignored\": " + number(tally.ignored) + ", \"measured\": " + number(tally.measured) +
+      ", \"filtered_out\": " + number(tally.filtered_out);
   if (tally.suite_time) line += ", \"exec_time\": " + shortest_seconds(tally.suite_time->duration);
   line += " }\n";
   if (auto r = sink_.write(line); !r) return std::unexpected(r.error());

@@ -33,10 +33,9 @@ class ReportWriter {
   /// Once for a check still running after the long-running period (several workers only).
   virtual IoResult check_running_long(const CheckDescriptor& /*check*/) { return {}; }
   /// Once per finished check, in completion order; `tally` does not yet count this result.
-  virtual IoResult check_finished(const CheckDescriptor& /*check*/,
-                                  const CheckOutcome& /*outcome*/,
-                                  std::optional<CheckTime> /*time*/,
-                                  std::string_view /*captured*/, const RunTally& /*tally*/) {
+  virtual IoResult check_finished(const CheckDescriptor& /*check*/, const CheckOutcome& /*outcome*/,
+                                  std::optional<CheckTime> /*time*/, std::string_view /*captured*/,
+                                  const RunTally& /*tally*/) {
     return {};
   }
   /// Once, at the end; true exactly when the tally's failed count is 0.
@@ -60,10 +59,10 @@ class ListWriter {
 
 /// How a run's report looks, fixed when its writer is made.
 struct RunWriterSettings {
-  bool color = false;         ///< colour the human-readable reports
-  bool multi_worker = false;  ///< more than one worker runs checks
+  bool color = false;                         ///< colour the human-readable reports
+  bool multi_worker = false;                  ///< more than one worker runs checks
   std::optional<TimeOptions> time_options{};  ///< check times are shown when present
-  bool show_output = false;   ///< show what passed checks printed (--show-output)
+  bool show_output = false;                   ///< show what passed checks printed (--show-output)
 };
 
 /// The writer of a run. The sink must outlive the writer.

@@ -26,9 +26,8 @@ struct RunTally {
   std::vector<CompletedCheck> results;
 
   /// The handled results of one outcome kind (or two), in the order handled.
-  std::vector<const CompletedCheck*> results_of(CheckOutcome::Kind kind,
-                                                std::optional<CheckOutcome::Kind> or_kind = {})
-      const {
+  std::vector<const CompletedCheck*> results_of(
+      CheckOutcome::Kind kind, std::optional<CheckOutcome::Kind> or_kind = {}) const {
     std::vector<const CompletedCheck*> found;
     for (const CompletedCheck& result : results) {
       if (result.outcome.kind == kind || result.outcome.kind == or_kind) found.push_back(&result);

@@ -66,12 +66,14 @@ std::string xml_attribute_text(std::string_view bytes) {
 }
 
 std::string cdata_wrap(std::string_view text) {
-  const std::string split = replaced(replaced(text, "]]>", "]]]]><![CDATA[>"), "<?", "<]]><![CDATA[?");
+  const std::string split =
+      replaced(replaced(text, "]]>", "]]]]><![CDATA[>"), "<?", "<]]><![CDATA[?");
 
   std::vector<std::string_view> lines;
   const std::string_view rest(split);
   std::size_t start = 0;
-  for (std::size_t lf = rest.find('\n'); lf != std::string_view::npos; lf = rest.find('\n', start)) {
+  for (std::size_t lf = rest.find('\n'); lf != std::string_view::npos;
+       lf = rest.find('\n', start)) {
     lines.push_back(rest.substr(start, lf - start));
     start = lf + 1;
   }

@@ -4,10 +4,10 @@
 // The handler runs on the crashed thread and does only what is safe in a signal handler: it
 // claims the one crash slot with an atomic exchange, records the signal, the thread and the
 // check, posts a semaphore and then waits, so that the thread's stack and everything it holds
-// stay as they were; after a minute it ends the process by the signal itself. A watcher thread, blocked on the semaphore, hands the news to the
-// main thread over the result channel; the main thread, which is healthy, does the reporting.
-// A fault on any other thread, a second fault, or one while no run watches, takes the signal's
-// default action at once.
+// stay as they were; after a minute it ends the process by the signal itself. A watcher thread,
+// blocked on the semaphore, hands the news to the main thread over the result channel; the main
+// thread, which is healthy, does the reporting. A fault on any other thread, a second fault, or one
+// while no run watches, takes the signal's default action at once.
 #include "runner/run/crash_guard.hpp"
 
 #include <semaphore.h>

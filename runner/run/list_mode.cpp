@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "runner/run/log_file.hpp"
-#include "runner/report/run_tally.hpp"
 #include "runner/report/report_writer.hpp"
+#include "runner/report/run_tally.hpp"
+#include "runner/run/log_file.hpp"
 #include "runner/run/selection.hpp"
 
 namespace checkrun {

@@ -4,10 +4,10 @@
 
 #include <span>
 
-#include "runner/check/check_descriptor.hpp"
 #include "runner/base/io_error.hpp"
-#include "runner/cli/options.hpp"
 #include "runner/base/output_sink.hpp"
+#include "runner/check/check_descriptor.hpp"
+#include "runner/cli/options.hpp"
 
 namespace checkrun {
 

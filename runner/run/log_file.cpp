@@ -16,16 +16,12 @@ namespace {
 std::string outcome_word(const CheckOutcome& outcome, const CheckDescriptor& check) {
   using Kind = CheckOutcome::Kind;
   switch (outcome.kind) {
-    case Kind::Passed:
-      return "ok";
-    case Kind::Failed:
-      return "failed";
-    case Kind::FailedWithMessage:
-      return "failed: " + outcome.message;
+    case Kind::Passed: return "ok";
+    case Kind::Failed: return "failed";
+    case Kind::FailedWithMessage: return "failed: " + outcome.message;
     case Kind::Ignored:
       return check.ignore_message ? "ignored: " + *check.ignore_message : "ignored";
-    case Kind::TimeLimitExceeded:
-      return "failed (time limit exceeded)";
+    case Kind::TimeLimitExceeded: return "failed (time limit exceeded)";
   }
   return "failed";
 }

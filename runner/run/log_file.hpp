@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "runner/base/io_error.hpp"
 #include "runner/check/check_descriptor.hpp"
 #include "runner/check/check_time.hpp"
-#include "runner/base/io_error.hpp"
 #include "runner/report/run_tally.hpp"
 
 namespace checkrun {

@@ -10,19 +10,19 @@
 #include <string_view>
 #include <variant>
 
-#include "runner/check/capture.hpp"
 #include "runner/base/environment.hpp"
+#include "runner/base/output_sink.hpp"
+#include "runner/base/source_pos.hpp"
+#include "runner/check/capture.hpp"
+#include "runner/check/failure.hpp"
+#include "runner/cli/options.hpp"
+#include "runner/report/report_writer.hpp"
 #include "runner/run/crash_guard.hpp"
-#include "runner/run/schedule.hpp"
 #include "runner/run/list_mode.hpp"
 #include "runner/run/log_file.hpp"
-#include "runner/cli/options.hpp"
-#include "runner/terminal/color_sink.hpp"
-#include "runner/base/source_pos.hpp"
-#include "runner/check/failure.hpp"
-#include "runner/base/output_sink.hpp"
-#include "runner/report/report_writer.hpp"
+#include "runner/run/schedule.hpp"
 #include "runner/run/thread_count.hpp"
+#include "runner/terminal/color_sink.hpp"
 
 namespace checkrun {
 
@@ -119,8 +119,8 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   // A crashed check has been reported as far as the report could go; the process ends by its
   // signal, so that the status (and a core dump) tell what happened.
   if (const std::optional<CrashRecord> crash = crash_record()) {
-    if (!succeeded) write_stderr("error: io error when listing tests: " +
-                                 succeeded.error().describe() + "\n");
+    if (!succeeded)
+      write_stderr("error: io error when listing tests: " + succeeded.error().describe() + "\n");
     end_by_signal(crash->signal);
   }
   if (!succeeded) fail_with_io_error(succeeded.error());

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "runner/base/fd_io.hpp"
-#include "runner/check/capture.hpp"
 #include "runner/base/source_pos.hpp"
+#include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/report/time_limits.hpp"
 #include "runner/run/crash_guard.hpp"
 #include "runner/run/result_channel.hpp"
-#include "runner/report/time_limits.hpp"
 #include "runner/run/selection.hpp"
 #include "runner/run/worker.hpp"
 
@@ -304,8 +304,8 @@ IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
                       static_cast<std::uint32_t>(check.start_col)};
   write_failure_text_of(check.name, crash.thread_id, pos, message, NO_BACKTRACE_NOTE);
   return results.handle(CompletedCheck{crash.id, check,
-                                       CheckOutcome{Kind::FailedWithMessage, message},
-                                       std::nullopt, std::move(captured)});
+                                       CheckOutcome{Kind::FailedWithMessage, message}, std::nullopt,
+                                       std::move(captured)});
 }
 
 // Runs every pending check with at most `threads` in flight: launches until that many run,
@@ -402,10 +402,10 @@ std::expected<bool, IoError> run_console(const RunnerOptions& options,
   tally.total = selected.size();
   if (auto r = writer.begin_run(selected.size(), seed); !r) return std::unexpected(r.error());
 
-  Launcher launcher(options.run_checks, CheckRunSettings{!options.nocapture, options.time_options},
-                    schedule.presets.refuse_thread_creation,
-                    std::make_shared<std::vector<PendingCheck>>(
-                        number_and_order(std::move(selected), seed)));
+  Launcher launcher(
+      options.run_checks, CheckRunSettings{!options.nocapture, options.time_options},
+      schedule.presets.refuse_thread_creation,
+      std::make_shared<std::vector<PendingCheck>>(number_and_order(std::move(selected), seed)));
   LongRunningWatch watch(schedule.threads > 1, schedule.presets.long_running_period);
   ResultHandler results(writer, log, tally);
   const bool raw_output_on_crash =

@@ -10,13 +10,13 @@
 #include <span>
 #include <string_view>
 
-#include "runner/check/check_descriptor.hpp"
 #include "runner/base/io_error.hpp"
+#include "runner/check/check_descriptor.hpp"
+#include "runner/cli/options.hpp"
+#include "runner/report/report_writer.hpp"
+#include "runner/report/run_tally.hpp"
 #include "runner/run/harness_presets.hpp"
 #include "runner/run/log_file.hpp"
-#include "runner/cli/options.hpp"
-#include "runner/report/run_tally.hpp"
-#include "runner/report/report_writer.hpp"
 
 namespace checkrun {
 
@@ -32,7 +32,7 @@ struct CheckRunSettings {
 
 /// How the checks of a run are scheduled.
 struct ScheduleSettings {
-  std::size_t threads = 1;  ///< N: at most this many checks in flight; 1 runs them one by one
+  std::size_t threads = 1;   ///< N: at most this many checks in flight; 1 runs them one by one
   HarnessPresets presets{};  ///< the long-running period and the thread-creation test hook
 };
 

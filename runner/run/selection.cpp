@@ -1,11 +1,12 @@
 // Selecting the checks of a run and the seeded shuffle of their order.
 #include "runner/run/selection.hpp"
-#include "runner/run/siphash.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
+
+#include "runner/run/siphash.hpp"
 
 namespace checkrun {
 

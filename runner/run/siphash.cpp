@@ -1,7 +1,6 @@
 // SipHash: the ARX rounds, the message blocks with their length byte, and finalisation.
 #include "runner/run/siphash.hpp"
 
-
 #include <cstddef>
 
 namespace checkrun {

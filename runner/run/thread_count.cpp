@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <array>
-#include <initializer_list>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -132,8 +132,7 @@ ConventionalQuota conventional_quota(const std::filesystem::path& root,
             top / std::filesystem::path(std::string(cgroup_path)).relative_path(), error)) {
       continue;
     }
-    const Mount mount{"/", "/" + (std::filesystem::path("sys/fs/cgroup") / place).string(),
-                      {}, {}};
+    const Mount mount{"/", "/" + (std::filesystem::path("sys/fs/cgroup") / place).string(), {}, {}};
     return {true, smallest_on_path(root, mount, cgroup_path, quota_at)};
   }
   return {};

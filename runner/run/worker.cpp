@@ -1,9 +1,8 @@
 // Starting, naming and joining worker threads, and their exit work.
 #include "runner/run/worker.hpp"
 
-#include <unistd.h>
-
 #include <cxxabi.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>

@@ -37,10 +37,11 @@ enum class WorkerEnd {
 /// Starts `body` on a new thread named `name`, the name failure texts show for that thread, with
 /// a stack of worker_stack_size() bytes (at least 64 KiB; a size beyond any address space is
 /// refused with EAGAIN). The stack comes from the runner's pool: a joined worker's stack goes to
-/// the next worker, so that at most as many stacks are mapped as workers run at once. `body` must not throw (an escaping exception ends the process through
-/// std::terminate). After `body` the thread runs its exit work (at_worker_exit).
-/// On refusal returns the errno value of pthread_create: EAGAIN when a resource limit was hit.
-/// `injected_error` is a test hook: when not 0, creation is refused with that value untried.
+/// the next worker, so that at most as many stacks are mapped as workers run at once. `body` must
+/// not throw (an escaping exception ends the process through std::terminate). After `body` the
+/// thread runs its exit work (at_worker_exit). On refusal returns the errno value of
+/// pthread_create: EAGAIN when a resource limit was hit. `injected_error` is a test hook: when not
+/// 0, creation is refused with that value untried.
 std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<void()> body,
                                               int injected_error = 0);
 

@@ -33,8 +33,8 @@ std::optional<std::string> read_description(const std::filesystem::path& path) {
     // Sized by the file rather than by the limit: descriptions are a few KiB, and filling
     // 128 KiB first would cost more than the whole parse.
     std::string buffer;
-    buffer.reserve(std::min(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0),
-                            MAX_READ));
+    buffer.reserve(
+        std::min(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0), MAX_READ));
     std::array<char, 4096> chunk;
     bool failed = false;
     while (buffer.size() < MAX_READ) {

@@ -97,24 +97,12 @@ std::expected<Token, std::string> parse_format(std::string_view s, std::size_t s
   bool more = flags;
   while (i < s.size() && (more || s[i] == '0')) {
     switch (s[i]) {
-      case '-':
-        f.left = true;
-        break;
-      case '+':
-        f.plus = true;
-        break;
-      case '#':
-        f.alternate = true;
-        break;
-      case ' ':
-        f.space = true;
-        break;
-      case '0':
-        f.zero = true;
-        break;
-      default:
-        more = false;
-        continue;
+      case '-': f.left = true; break;
+      case '+': f.plus = true; break;
+      case '#': f.alternate = true; break;
+      case ' ': f.space = true; break;
+      case '0': f.zero = true; break;
+      default: more = false; continue;
     }
     ++i;
   }
@@ -230,8 +218,7 @@ std::expected<Token, std::string> parse_percent(std::string_view s, std::size_t 
       t.text = s.substr(start, i - start);
       return t;
     }
-    default:
-      break;
+    default: break;
   }
   if (c == ':' || c == '#' || c == ' ' || c == '.' || (c >= '0' && c <= '9') || c == 'd' ||
       c == 'o' || c == 'x' || c == 'X' || c == 's') {
@@ -260,9 +247,7 @@ std::expected<std::vector<Token>, std::string> tokenize(std::string_view s) {
     if (!token) return std::unexpected(token.error());
     const std::size_t index = tokens.size();
     switch (token->op) {
-      case Op::If:
-        frames.push_back(Frame{});
-        break;
+      case Op::If: frames.push_back(Frame{}); break;
       case Op::Then:
         if (frames.empty()) return fail("`%t` outside a conditional" + at(token->pos));
         frames.back().tests.push_back(index);
@@ -279,8 +264,7 @@ std::expected<std::vector<Token>, std::string> tokenize(std::string_view s) {
         for (const std::size_t e : frames.back().elses) tokens[e].jump = index;
         frames.pop_back();
         break;
-      default:
-        break;
+      default: break;
     }
     tokens.push_back(*token);
   }
@@ -402,12 +386,9 @@ class Machine {
     const auto ua = static_cast<std::uint32_t>(a);
     const auto ub = static_cast<std::uint32_t>(b);
     switch (t.op) {
-      case Op::Add:
-        return static_cast<std::int32_t>(ua + ub);
-      case Op::Sub:
-        return static_cast<std::int32_t>(ua - ub);
-      case Op::Mul:
-        return static_cast<std::int32_t>(ua * ub);
+      case Op::Add: return static_cast<std::int32_t>(ua + ub);
+      case Op::Sub: return static_cast<std::int32_t>(ua - ub);
+      case Op::Mul: return static_cast<std::int32_t>(ua * ub);
       case Op::Div:
       case Op::Mod: {
         if (b == 0) return 0;  // no fault: the quotient and the remainder are 0
@@ -415,33 +396,22 @@ class Machine {
         return static_cast<std::int32_t>(
             static_cast<std::uint32_t>(t.op == Op::Div ? wa / wb : wa % wb));
       }
-      case Op::BitAnd:
-        return static_cast<std::int32_t>(ua & ub);
-      case Op::BitOr:
-        return static_cast<std::int32_t>(ua | ub);
-      case Op::BitXor:
-        return static_cast<std::int32_t>(ua ^ ub);
-      case Op::Equal:
-        return a == b ? 1 : 0;
-      case Op::Greater:
-        return a > b ? 1 : 0;
-      case Op::Less:
-        return a < b ? 1 : 0;
-      case Op::LogicalAnd:
-        return a != 0 && b != 0 ? 1 : 0;
-      case Op::LogicalOr:
-        return a != 0 || b != 0 ? 1 : 0;
-      default:
-        return 0;
+      case Op::BitAnd: return static_cast<std::int32_t>(ua & ub);
+      case Op::BitOr: return static_cast<std::int32_t>(ua | ub);
+      case Op::BitXor: return static_cast<std::int32_t>(ua ^ ub);
+      case Op::Equal: return a == b ? 1 : 0;
+      case Op::Greater: return a > b ? 1 : 0;
+      case Op::Less: return a < b ? 1 : 0;
+      case Op::LogicalAnd: return a != 0 && b != 0 ? 1 : 0;
+      case Op::LogicalOr: return a != 0 || b != 0 ? 1 : 0;
+      default: return 0;
     }
   }
 
   /// Executes one token; returns the index of the next token to run.
   std::expected<std::size_t, std::string> step(const Token& t, std::size_t next) {
     switch (t.op) {
-      case Op::Literal:
-        out_ += t.text;
-        return next;
+      case Op::Literal: out_ += t.text; return next;
       case Op::Format: {
         if (t.format.conversion == 's') {
           auto text = pop_string(t);
@@ -471,18 +441,10 @@ class Machine {
         out_ += static_cast<char>(byte);
         return next;
       }
-      case Op::PushParam:
-        push(params_[static_cast<std::size_t>(t.value)]);
-        return next;
-      case Op::SetVar:
-        variable(t.value) = pop();
-        return next;
-      case Op::GetVar:
-        push(variable(t.value));
-        return next;
-      case Op::PushConst:
-        push(t.value);
-        return next;
+      case Op::PushParam: push(params_[static_cast<std::size_t>(t.value)]); return next;
+      case Op::SetVar: variable(t.value) = pop(); return next;
+      case Op::GetVar: push(variable(t.value)); return next;
+      case Op::PushConst: push(t.value); return next;
       case Op::StrLen: {
         auto text = pop_string(t);
         if (!text) return std::unexpected(text.error());
@@ -504,15 +466,13 @@ class Machine {
         }
         return next;
       case Op::If:
-      case Op::EndIf:
-        return next;
+      case Op::EndIf: return next;
       case Op::Then: {
         auto n = pop_number(t);
         if (!n) return std::unexpected(n.error());
         return *n != 0 ? next : t.jump;
       }
-      case Op::Else:
-        return t.jump;
+      case Op::Else: return t.jump;
       default: {
         auto b = pop_number(t);
         if (!b) return std::unexpected(b.error());

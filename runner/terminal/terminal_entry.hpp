@@ -12,8 +12,8 @@ namespace checkrun {
 
 /// Capabilities keyed by their standard short names ("colors", "setaf", "sgr0", ...).
 struct TerminalEntry {
-  std::vector<std::string> names;             ///< the names section split at '|'
-  std::set<std::string> booleans;             ///< only the capabilities present
+  std::vector<std::string> names;  ///< the names section split at '|'
+  std::set<std::string> booleans;  ///< only the capabilities present
   std::map<std::string, std::uint32_t> numbers;
   std::map<std::string, std::string> strings;  ///< raw bytes
 

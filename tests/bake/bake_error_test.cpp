@@ -31,9 +31,9 @@ TEST(BakeError, WithContextKeepsInnerChain) {
                     .with_context("landblock list `blocks.txt` line 5")
                     .with_context("outer");
   EXPECT_EQ(e.message(), "outer");
-  EXPECT_EQ(e.causes(), (std::vector<std::string>{"landblock list `blocks.txt` line 5",
-                                                  "parse hex u32 `zz`",
-                                                  "invalid digit found in string"}));
+  EXPECT_EQ(e.causes(),
+            (std::vector<std::string>{"landblock list `blocks.txt` line 5", "parse hex u32 `zz`",
+                                      "invalid digit found in string"}));
 }
 
 struct OsCase {
@@ -42,10 +42,8 @@ struct OsCase {
 };
 
 const OsCase OS_CASES[] = {
-    {28, "No space left on device (os error 28)"},
-    {2, "No such file or directory (os error 2)"},
-    {21, "Is a directory (os error 21)"},
-    {32, "Broken pipe (os error 32)"},
+    {28, "No space left on device (os error 28)"}, {2, "No such file or directory (os error 2)"},
+    {21, "Is a directory (os error 21)"},          {32, "Broken pipe (os error 32)"},
     {9, "Bad file descriptor (os error 9)"},
 };
 
@@ -109,10 +107,9 @@ struct SettingCase {
 };
 
 const SettingCase SETTING_CASES[] = {
-    {nullptr, nullptr, false}, {nullptr, "0", false}, {nullptr, "1", true},
-    {nullptr, "", true},       {nullptr, "full", true}, {"0", nullptr, false},
-    {"0", "1", false},         {"1", nullptr, true},  {"1", "0", true},
-    {"", nullptr, true},       {"", "0", true},       {"full", nullptr, true},
+    {nullptr, nullptr, false}, {nullptr, "0", false}, {nullptr, "1", true}, {nullptr, "", true},
+    {nullptr, "full", true},   {"0", nullptr, false}, {"0", "1", false},    {"1", nullptr, true},
+    {"1", "0", true},          {"", nullptr, true},   {"", "0", true},      {"full", nullptr, true},
 };
 
 // The error setting decides when set; otherwise the general backtrace setting does.
@@ -132,10 +129,14 @@ class BacktraceSetting : public testing::Test {
 };
 
 void set_settings(const char* error_setting, const char* general_setting) {
-  if (error_setting) ::setenv("SCENERY_ERROR_BACKTRACE", error_setting, 1);
-  else ::unsetenv("SCENERY_ERROR_BACKTRACE");
-  if (general_setting) ::setenv("SCENERY_BACKTRACE", general_setting, 1);
-  else ::unsetenv("SCENERY_BACKTRACE");
+  if (error_setting)
+    ::setenv("SCENERY_ERROR_BACKTRACE", error_setting, 1);
+  else
+    ::unsetenv("SCENERY_ERROR_BACKTRACE");
+  if (general_setting)
+    ::setenv("SCENERY_BACKTRACE", general_setting, 1);
+  else
+    ::unsetenv("SCENERY_BACKTRACE");
 }
 
 /// 0 when a fresh error records a backtrace, 1 when it does not.

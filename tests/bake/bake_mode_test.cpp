@@ -15,13 +15,20 @@ struct ModeCase {
 };
 
 const ModeCase MODE_CASES[] = {
-    {"ace-compat", BakeMode::AceCompat}, {"ace_compat", BakeMode::AceCompat},
-    {"acecompat", BakeMode::AceCompat},  {"strict", BakeMode::Strict},
-    {"loose", std::nullopt},             {"AceCompat", std::nullopt},
-    {"Strict", std::nullopt},            {"STRICT", std::nullopt},
-    {"Ace-Compat", std::nullopt},        {" strict", std::nullopt},
-    {"strict ", std::nullopt},           {"", std::nullopt},
-    {"ace compat", std::nullopt},        {"ace-compat\n", std::nullopt},
+    {"ace-compat", BakeMode::AceCompat},
+    {"ace_compat", BakeMode::AceCompat},
+    {"acecompat", BakeMode::AceCompat},
+    {"strict", BakeMode::Strict},
+    {"loose", std::nullopt},
+    {"AceCompat", std::nullopt},
+    {"Strict", std::nullopt},
+    {"STRICT", std::nullopt},
+    {"Ace-Compat", std::nullopt},
+    {" strict", std::nullopt},
+    {"strict ", std::nullopt},
+    {"", std::nullopt},
+    {"ace compat", std::nullopt},
+    {"ace-compat\n", std::nullopt},
 };
 
 // Exact, case-sensitive names; anything else quotes the input as passed.

@@ -71,13 +71,35 @@ const HexCase HEX_CASES[] = {
     {"0x1g", std::nullopt, "0x1g", INVALID},
     {"1.5", std::nullopt, "1.5", INVALID},
     {"x10", std::nullopt, "x10", INVALID},
-    {"\xEF\xBB\xBF" "a9b4", std::nullopt, "\xEF\xBB\xBF" "a9b4", INVALID},
+    {"\xEF\xBB\xBF"
+     "a9b4",
+     std::nullopt,
+     "\xEF\xBB\xBF"
+     "a9b4",
+     INVALID},
     {"a9b4\xEF\xBB\xBF", std::nullopt, "a9b4\xEF\xBB\xBF", INVALID},
-    {"\xE2\x80\x8B" "1", std::nullopt, "\xE2\x80\x8B" "1", INVALID},  // U+200B is not space
-    {"\xE1\xA0\x8E" "1", std::nullopt, "\xE1\xA0\x8E" "1", INVALID},  // nor is U+180E
+    {"\xE2\x80\x8B"
+     "1",
+     std::nullopt,
+     "\xE2\x80\x8B"
+     "1",
+     INVALID},  // U+200B is not space
+    {"\xE1\xA0\x8E"
+     "1",
+     std::nullopt,
+     "\xE1\xA0\x8E"
+     "1",
+     INVALID},  // nor is U+180E
     {"\xC3\xA9", std::nullopt, "\xC3\xA9", INVALID},
     {"\xFF", std::nullopt, "\xFF", INVALID},
-    {std::string_view{"1\0" "2", 3}, std::nullopt, std::string_view{"1\0" "2", 3}, INVALID},
+    {std::string_view{"1\0"
+                      "2",
+                      3},
+     std::nullopt,
+     std::string_view{"1\0"
+                      "2",
+                      3},
+     INVALID},
 };
 
 // Every row gives its value, or a two-level error quoting the trimmed text over its cause.
@@ -98,12 +120,15 @@ TEST(ParseHexU32, MatchesTable) {
 
 // Every Unicode White_Space character is trimmed from either end, alone or mixed with others.
 TEST(ParseHexU32, TrimsEveryUnicodeWhiteSpace) {
-  constexpr std::string_view SPACES[] = {
-      "\t",           "\n",           "\v",           "\f",           "\r",
-      " ",            "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80",
-      "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
-      "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
-      "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+  constexpr std::string_view SPACES[] = {"\t",           "\n",           "\v",
+                                         "\f",           "\r",           " ",
+                                         "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80",
+                                         "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
+                                         "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
+                                         "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+                                         "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+                                         "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+                                         "\xE3\x80\x80"};
   std::string all;
   for (std::string_view space : SPACES) {
     SCOPED_TRACE(testing::PrintToString(std::string{space}));
@@ -138,12 +163,14 @@ TEST(ParseHexU32, QuotesTrimmedTextWithPrefix) {
 
 // Every value of each number of digits round-trips at the boundaries.
 TEST(ParseHexU32, ReadsBoundaryValues) {
-  const std::uint32_t values[] = {0x1u, 0xFu, 0x10u, 0xFFu, 0xFFFFu, 0x10000u, 0x0FFFFFFFu,
-                                  0x10000000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu};
+  const std::uint32_t values[] = {0x1u,        0xFu,        0x10u,       0xFFu,
+                                  0xFFFFu,     0x10000u,    0x0FFFFFFFu, 0x10000000u,
+                                  0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu};
   static constexpr char DIGITS[] = "0123456789abcdef";
   for (std::uint32_t v : values) {
     std::string text;
-    for (std::uint32_t rest = v; rest != 0; rest >>= 4) text.insert(text.begin(), DIGITS[rest & 0xF]);
+    for (std::uint32_t rest = v; rest != 0; rest >>= 4)
+      text.insert(text.begin(), DIGITS[rest & 0xF]);
     SCOPED_TRACE(text);
     auto got = parse_hex_u32(text);
     ASSERT_TRUE(got.has_value());
@@ -156,8 +183,8 @@ TEST(TrimUnicodeSpace, LeavesOtherCharacters) {
   EXPECT_EQ(detail::trim_unicode_space(""), "");
   EXPECT_EQ(detail::trim_unicode_space(" \xC2\xA0x y\xE2\x80\xA9\t"), "x y");
   EXPECT_EQ(detail::trim_unicode_space("\xEF\xBB\xBFx"), "\xEF\xBB\xBFx");
-  EXPECT_EQ(detail::trim_unicode_space("x\xC2"), "x\xC2");     // a lone lead byte stays
-  EXPECT_EQ(detail::trim_unicode_space("\xA0x"), "\xA0x");     // a lone continuation byte stays
+  EXPECT_EQ(detail::trim_unicode_space("x\xC2"), "x\xC2");  // a lone lead byte stays
+  EXPECT_EQ(detail::trim_unicode_space("\xA0x"), "\xA0x");  // a lone continuation byte stays
 }
 
 }  // namespace

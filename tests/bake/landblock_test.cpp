@@ -27,7 +27,7 @@ std::vector<std::string> chain(const BakeError& e) {
 
 struct SpecCase {
   std::string_view spec;
-  std::optional<Keys> want;           ///< the keys, or nothing for a failure
+  std::optional<Keys> want;          ///< the keys, or nothing for a failure
   std::vector<std::string> error{};  ///< the failure chain, outermost first
 };
 
@@ -38,7 +38,10 @@ const std::string EMPTY = "cannot parse integer from empty string";
 const SpecCase SPEC_CASES[] = {
     {"0xA9B4", Keys{0xA9B4}},
     {"  a9b4\t", Keys{0xA9B4}},
-    {"\xE2\x80\x83" "0XA9B4" "\xE3\x80\x80", Keys{0xA9B4}},
+    {"\xE2\x80\x83"
+     "0XA9B4"
+     "\xE3\x80\x80",
+     Keys{0xA9B4}},
     {"0", Keys{0}},
     {"FFFF", Keys{0xFFFF}},
     {"0x0x0000ffff", Keys{0xFFFF}},
@@ -46,27 +49,36 @@ const SpecCase SPEC_CASES[] = {
     {"0X13000000", std::nullopt, {"landblock id `0X13000000` is wider than 16 bits"}},
     {" 0X13000000 ", std::nullopt, {"landblock id `0X13000000` is wider than 16 bits"}},
     {"FFFFFFFF", std::nullopt, {"landblock id `FFFFFFFF` is wider than 16 bits"}},
-    {"100000000", std::nullopt, {"parse hex u32 `100000000`", "number too large to fit in target type"}},
+    {"100000000",
+     std::nullopt,
+     {"parse hex u32 `100000000`", "number too large to fit in target type"}},
     {"", std::nullopt, {"parse hex u32 ``", EMPTY}},
     {" \t ", std::nullopt, {"parse hex u32 ``", EMPTY}},
     {"0xGG", std::nullopt, {"parse hex u32 `0xGG`", INVALID}},
     {"0xA9B4,0xA9B5", std::nullopt, {"parse hex u32 `0xA9B4,0xA9B5`", INVALID}},
     {"0x10..0x10", Keys{0x10}},
     {"0xA9B4..0xA9B4", Keys{0xA9B4}},
-    {"0x0100..0x0302", Keys{0x0100, 0x0101, 0x0102, 0x0200, 0x0201, 0x0202, 0x0300, 0x0301, 0x0302}},
+    {"0x0100..0x0302",
+     Keys{0x0100, 0x0101, 0x0102, 0x0200, 0x0201, 0x0202, 0x0300, 0x0301, 0x0302}},
     {" 0x0100 .. 0x0101 ", Keys{0x0100, 0x0101}},
-    {"0x0100\t..\xC2\xA0" "0x0101", Keys{0x0100, 0x0101}},
+    {"0x0100\t..\xC2\xA0"
+     "0x0101",
+     Keys{0x0100, 0x0101}},
     {"0xFFFE..0xFFFF", Keys{0xFFFE, 0xFFFF}},
-    {"0xA3BA..0xAFAE", std::nullopt,
+    {"0xA3BA..0xAFAE",
+     std::nullopt,
      {"--landblocks rectangle: hi=(0xAF,0xAE) must dominate lo=(0xA3,0xBA)"}},
-    {"0x0001..0x0100", std::nullopt,
+    {"0x0001..0x0100",
+     std::nullopt,
      {"--landblocks rectangle: hi=(0x1,0x0) must dominate lo=(0x0,0x1)"}},
     {"0xAFBA..0xA3AE", std::nullopt, {"--landblocks range high `0xA3AE` is below low `0xAFBA`"}},
     {"5..0", std::nullopt, {"--landblocks range high `0x0` is below low `0x5`"}},
     {"0x10..0x10000", std::nullopt, {"range bound `0x10000` is wider than 16 bits"}},
     {"0x10000..0x10000", std::nullopt, {"range bound `0x10000` is wider than 16 bits"}},
     {"0x10001..0x20000", std::nullopt, {"range bound `0x10001` is wider than 16 bits"}},
-    {"0x20000..0x10001", std::nullopt, {"--landblocks range high `0x10001` is below low `0x20000`"}},
+    {"0x20000..0x10001",
+     std::nullopt,
+     {"--landblocks range high `0x10001` is below low `0x20000`"}},
     {"0..FFFFFFFF", std::nullopt, {"range bound `0xFFFFFFFF` is wider than 16 bits"}},
     {"..0x10", std::nullopt, {"parse hex u32 ``", EMPTY}},
     {"0x10..", std::nullopt, {"parse hex u32 ``", EMPTY}},
@@ -76,7 +88,8 @@ const SpecCase SPEC_CASES[] = {
     {"zz..0x10", std::nullopt, {"parse hex u32 `zz`", INVALID}},
     {"0x10..zz", std::nullopt, {"parse hex u32 `zz`", INVALID}},
     {"zz..yy", std::nullopt, {"parse hex u32 `zz`", INVALID}},
-    {"0x10..100000000", std::nullopt,
+    {"0x10..100000000",
+     std::nullopt,
      {"parse hex u32 `100000000`", "number too large to fit in target type"}},
 };
 
@@ -153,7 +166,7 @@ class ListFile : public testing::Test {
 struct ListCase {
   std::string_view name;
   std::string_view contents;
-  std::optional<Keys> want;           ///< the keys, or nothing for a failure
+  std::optional<Keys> want;          ///< the keys, or nothing for a failure
   std::vector<std::string> error{};  ///< with "{path}" standing for the path after "@"
 };
 
@@ -167,34 +180,66 @@ const ListCase LIST_CASES[] = {
     {"crlf-no-final", "1\r\n2\r\n3", Keys{1, 2, 3}},
     {"keeps-order", "0x0300\n0x0100\n0x0200\n", Keys{0x0300, 0x0100, 0x0200}},
     {"duplicates", "0xA9B4\n0xA9B4\n", Keys{0xA9B4, 0xA9B4}},
-    {"unicode-space", "\xC2\xA0" "0x10" "\xE3\x80\x80\n\xE2\x80\xA8#c\n", Keys{0x10}},
+    {"unicode-space",
+     "\xC2\xA0"
+     "0x10"
+     "\xE3\x80\x80\n\xE2\x80\xA8#c\n",
+     Keys{0x10}},
     {"prefix-forms", "0x0x10\n+20\n0X30\n", Keys{0x10, 0x20, 0x30}},
     {"non-ascii-comment", "# caf\xC3\xA9 \xE2\x80\x94 ok\n0x1\n", Keys{0x1}},
-    {"dots-in-line", "1..2\n", std::nullopt,
+    {"dots-in-line",
+     "1..2\n",
+     std::nullopt,
      {"landblock list `{path}` line 1", "parse hex u32 `1..2`", INVALID}},
     {"spec-example",
-     "0xA9B4\n\n# comment\n  a9b5  \r\nzz\n0xA9B6\n", std::nullopt,
+     "0xA9B4\n\n# comment\n  a9b5  \r\nzz\n0xA9B6\n",
+     std::nullopt,
      {"landblock list `{path}` line 5", "parse hex u32 `zz`", INVALID}},
-    {"comment-after-key", "0x10 # ten\n", std::nullopt,
+    {"comment-after-key",
+     "0x10 # ten\n",
+     std::nullopt,
      {"landblock list `{path}` line 1", "parse hex u32 `0x10 # ten`", INVALID}},
-    {"bom", "\xEF\xBB\xBF" "0xA9B4\n", std::nullopt,
-     {"landblock list `{path}` line 1", "parse hex u32 `\xEF\xBB\xBF" "0xA9B4`", INVALID}},
-    {"too-large", "0x10\n\n100000000\n", std::nullopt,
+    {"bom",
+     "\xEF\xBB\xBF"
+     "0xA9B4\n",
+     std::nullopt,
+     {"landblock list `{path}` line 1",
+      "parse hex u32 `\xEF\xBB\xBF"
+      "0xA9B4`",
+      INVALID}},
+    {"too-large",
+     "0x10\n\n100000000\n",
+     std::nullopt,
      {"landblock list `{path}` line 3", "parse hex u32 `100000000`",
       "number too large to fit in target type"}},
-    {"bare-prefix", "0x\n", std::nullopt, {"landblock list `{path}` line 1", "parse hex u32 `0x`", EMPTY}},
+    {"bare-prefix",
+     "0x\n",
+     std::nullopt,
+     {"landblock list `{path}` line 1", "parse hex u32 `0x`", EMPTY}},
     {"lone-cr-line", "1\n\r\r\n2\n", Keys{1, 2}},
-    {"wide", "0x10\n\t0x12345 \n", std::nullopt,
+    {"wide",
+     "0x10\n\t0x12345 \n",
+     std::nullopt,
      {"landblock id `0x12345` is wider than 16 bits \xE2\x80\x94 expected packed key"}},
-    {"first-failure-wins", "0x12345\nzz\n", std::nullopt,
+    {"first-failure-wins",
+     "0x12345\nzz\n",
+     std::nullopt,
      {"landblock id `0x12345` is wider than 16 bits \xE2\x80\x94 expected packed key"}},
-    {"invalid-utf8-in-comment", "0x10\n# \xFF\n", std::nullopt,
+    {"invalid-utf8-in-comment",
+     "0x10\n# \xFF\n",
+     std::nullopt,
      {"read landblock list `{path}`", "stream did not contain valid UTF-8"}},
-    {"invalid-utf8-before-bad-line", "zz\n\xC0\xAF\n", std::nullopt,
+    {"invalid-utf8-before-bad-line",
+     "zz\n\xC0\xAF\n",
+     std::nullopt,
      {"read landblock list `{path}`", "stream did not contain valid UTF-8"}},
-    {"truncated-utf8", "0x10\n\xE2\x80", std::nullopt,
+    {"truncated-utf8",
+     "0x10\n\xE2\x80",
+     std::nullopt,
      {"read landblock list `{path}`", "stream did not contain valid UTF-8"}},
-    {"surrogate", "\xED\xA0\x80\n", std::nullopt,
+    {"surrogate",
+     "\xED\xA0\x80\n",
+     std::nullopt,
      {"read landblock list `{path}`", "stream did not contain valid UTF-8"}},
 };
 
@@ -241,9 +286,9 @@ TEST_F(ListFile, PathMayBeginWithSpace) {
   ASSERT_TRUE(got.has_value()) << got.error().debug_form();
   EXPECT_EQ(*got, Keys{0x8});
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(chain(missing.error()), (std::vector<std::string>{
-                                        "read landblock list `spaced.txt`",
-                                        "No such file or directory (os error 2)"}));
+  EXPECT_EQ(chain(missing.error()),
+            (std::vector<std::string>{"read landblock list `spaced.txt`",
+                                      "No such file or directory (os error 2)"}));
 }
 
 // A missing file, an empty path and a directory fail with the system's text and number.
@@ -263,7 +308,8 @@ TEST_F(ListFile, ReadFailuresCarryOsError) {
       {"@" + missing + "/x",
        {"read landblock list `" + missing + "/x`", "No such file or directory (os error 2)"}},
       {"@" + write("file", "1\n") + "/x",
-       {"read landblock list `" + (dir_ / "file").string() + "/x`", "Not a directory (os error 20)"}},
+       {"read landblock list `" + (dir_ / "file").string() + "/x`",
+        "Not a directory (os error 20)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spec);

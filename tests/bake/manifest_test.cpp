@@ -13,11 +13,11 @@ namespace {
 // The example manifest, byte for byte.
 TEST(FormatManifest, MatchesExample) {
   const std::string a(64, 'a'), b(64, 'b'), c(64, 'c');
-  EXPECT_EQ(format_manifest(a, b, c, 0x13000000, BakeMode::AceCompat, 169, 0),
-            "client_portal.dat\t" + a + "\nclient_cell_1.dat\t" + b +
-                "\nclient_local_English.dat\t" + c +
-                "\nbake-tool-version\tdorvane-scenery-bake/0.1.0 + scenery-bake-cli/0.1.0"
-                "\nregion-did\t0x13000000\nbake-mode\tace-compat\nlandblocks\t169 baked, 0 skipped\n");
+  EXPECT_EQ(
+      format_manifest(a, b, c, 0x13000000, BakeMode::AceCompat, 169, 0),
+      "client_portal.dat\t" + a + "\nclient_cell_1.dat\t" + b + "\nclient_local_English.dat\t" + c +
+          "\nbake-tool-version\tdorvane-scenery-bake/0.1.0 + scenery-bake-cli/0.1.0"
+          "\nregion-did\t0x13000000\nbake-mode\tace-compat\nlandblocks\t169 baked, 0 skipped\n");
 }
 
 struct ManifestCase {
@@ -78,11 +78,13 @@ TEST(FormatManifest, MatchesTable) {
 // Empty values end their line right after the tab; values are never escaped.
 TEST(FormatManifest, WritesValuesAsGiven) {
   const std::string empty = format_manifest("", "", "", 0, BakeMode::Strict, 0, 0);
-  EXPECT_TRUE(empty.starts_with("client_portal.dat\t\nclient_cell_1.dat\t\n"
-                                "client_local_English.dat\t\n"));
+  EXPECT_TRUE(
+      empty.starts_with("client_portal.dat\t\nclient_cell_1.dat\t\n"
+                        "client_local_English.dat\t\n"));
   const std::string odd = format_manifest("a\"b\\c", "\xC3\xA9", "x y", 0, BakeMode::Strict, 0, 0);
-  EXPECT_TRUE(odd.starts_with("client_portal.dat\ta\"b\\c\nclient_cell_1.dat\t\xC3\xA9\n"
-                              "client_local_English.dat\tx y\n"));
+  EXPECT_TRUE(
+      odd.starts_with("client_portal.dat\ta\"b\\c\nclient_cell_1.dat\t\xC3\xA9\n"
+                      "client_local_English.dat\tx y\n"));
 }
 
 // The version constants are the tool's.

@@ -12,19 +12,19 @@ struct FilterCase {
 };
 
 const FilterCase FILTER_CASES[] = {
-    {0x01000001, IdOrigin::RetailContent},    // a graphics object
-    {0x02000123, IdOrigin::RetailContent},    // a setup
-    {0x0600127D, IdOrigin::RetailContent},    // a texture
-    {0x13000000, IdOrigin::RetailContent},    // the region
+    {0x01000001, IdOrigin::RetailContent},  // a graphics object
+    {0x02000123, IdOrigin::RetailContent},  // a setup
+    {0x0600127D, IdOrigin::RetailContent},  // a texture
+    {0x13000000, IdOrigin::RetailContent},  // the region
     {0x0100FFFF, IdOrigin::RetailContent},
-    {0x01EFFFFF, IdOrigin::RetailContent},    // the last retail index
+    {0x01EFFFFF, IdOrigin::RetailContent},  // the last retail index
     {0x00000000, IdOrigin::RetailContent},
     {0xFE000000, IdOrigin::RetailContent},
-    {0x0E000002, IdOrigin::RetailSystem},     // a one-of-a-kind table
+    {0x0E000002, IdOrigin::RetailSystem},  // a one-of-a-kind table
     {0x0E000000, IdOrigin::RetailSystem},
-    {0x0EF00000, IdOrigin::RetailSystem},     // system types have no modder range
+    {0x0EF00000, IdOrigin::RetailSystem},  // system types have no modder range
     {0x0EFFFFFF, IdOrigin::RetailSystem},
-    {0xFFFF0001, IdOrigin::RetailSystem},     // the data file's iteration record
+    {0xFFFF0001, IdOrigin::RetailSystem},  // the data file's iteration record
     {0xFF000000, IdOrigin::RetailSystem},
     {0x01F00000, IdOrigin::ModderAllocated},  // the first modder index
     {0x01FFFFFF, IdOrigin::ModderAllocated},  // the last

@@ -93,7 +93,8 @@ TEST(FormatF32SixSig, NeverUsesExponent) {
   }
 }
 
-const Placement EXAMPLE = {0x02000123, 12.34f, 56.78f, 9.01f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 3, 5, 2};
+const Placement EXAMPLE = {0x02000123, 12.34f, 56.78f, 9.01f, 1.0f, 0.0f,
+                           0.0f,       0.0f,   1.0f,   3,     5,    2};
 constexpr std::string_view EXAMPLE_LINE =
     "{\"obj_id\":\"0x02000123\",\"x\":12.340000,\"y\":56.779999,\"z\":9.010000,\"qw\":1.000000,"
     "\"qx\":0.000000,\"qy\":0.000000,\"qz\":0.000000,\"scale\":1.000000,\"source_cell_x\":3,"
@@ -123,7 +124,8 @@ struct LineCase {
 };
 
 const LineCase LINE_CASES[] = {
-    {"zero id", {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
+    {"zero id",
+     {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
      "{\"obj_id\":\"0x00000000\",\"x\":0.000000,\"y\":0.000000,\"z\":0.000000,\"qw\":1.000000,"
      "\"qx\":0.000000,\"qy\":0.000000,\"qz\":0.000000,\"scale\":1.000000,\"source_cell_x\":0,"
      "\"source_cell_y\":0,\"source_obj_idx\":0}\n"},
@@ -132,7 +134,8 @@ const LineCase LINE_CASES[] = {
      "{\"obj_id\":\"0x0000A9B4\",\"x\":1.000000,\"y\":2.000000,\"z\":3.000000,\"qw\":1.000000,"
      "\"qx\":0.000000,\"qy\":0.000000,\"qz\":0.000000,\"scale\":1.000000,"
      "\"source_cell_x\":4294967295,\"source_cell_y\":4294967295,\"source_obj_idx\":4294967295}\n"},
-    {"negative zeros", {0xFFFFFFFF, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, 1, 2, 3},
+    {"negative zeros",
+     {0xFFFFFFFF, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, 1, 2, 3},
      "{\"obj_id\":\"0xFFFFFFFF\",\"x\":0.000000,\"y\":0.000000,\"z\":0.000000,\"qw\":0.000000,"
      "\"qx\":0.000000,\"qy\":0.000000,\"qz\":0.000000,\"scale\":0.000000,\"source_cell_x\":1,"
      "\"source_cell_y\":2,\"source_obj_idx\":3}\n"},
@@ -245,7 +248,8 @@ TEST(FdByteSink, WritesEverythingThroughPipe) {
   std::thread reader([&] {
     char buf[4096];
     ssize_t got;
-    while ((got = ::read(fds[0], buf, sizeof buf)) > 0) received.append(buf, static_cast<std::size_t>(got));
+    while ((got = ::read(fds[0], buf, sizeof buf)) > 0)
+      received.append(buf, static_cast<std::size_t>(got));
   });
   std::string want;
   {

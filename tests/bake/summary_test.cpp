@@ -33,8 +33,9 @@ const SummaryCase SUMMARY_CASES[] = {
     {"all zeros", {0, 0, 0}, DistributionSummary{0, 0, 0, 0, 0}},
     {"wrap-around sum", {MAX, 2}, DistributionSummary{2, MAX, MAX, 1, 2}},
     {"sum wraps to zero", {MAX, 1, 0}, DistributionSummary{0, 1, MAX, 0, 2}},
-    {"unsigned order", {HIGH_BIT, 1, HIGH_BIT + 5}, DistributionSummary{1, HIGH_BIT, HIGH_BIT + 5,
-                                                                      2 * HIGH_BIT + 6, 3}},
+    {"unsigned order",
+     {HIGH_BIT, 1, HIGH_BIT + 5},
+     DistributionSummary{1, HIGH_BIT, HIGH_BIT + 5, 2 * HIGH_BIT + 6, 3}},
     {"duplicates", {7, 7, 7, 7}, DistributionSummary{7, 7, 7, 28, 4}},
 };
 
@@ -65,13 +66,14 @@ TEST(DistributionSummary, AgreesWithFullSort) {
   std::mt19937_64 random(11);
   for (std::size_t n = 1; n < 200; ++n) {
     std::vector<std::uint64_t> values(n);
-    for (auto& v : values) v = random() % 4 == 0 ? 0 : random() % 50 + (random() % 2 ? HIGH_BIT : 0);
+    for (auto& v : values)
+      v = random() % 4 == 0 ? 0 : random() % 50 + (random() % 2 ? HIGH_BIT : 0);
     std::vector<std::uint64_t> sorted = values;
     std::sort(sorted.begin(), sorted.end());
     std::uint64_t sum = 0;
     for (auto v : values) sum += v;
-    const auto nonzero = static_cast<std::uint64_t>(std::count_if(
-        values.begin(), values.end(), [](std::uint64_t v) { return v != 0; }));
+    const auto nonzero = static_cast<std::uint64_t>(
+        std::count_if(values.begin(), values.end(), [](std::uint64_t v) { return v != 0; }));
     SCOPED_TRACE(n);
     EXPECT_EQ(distribution_summary(values),
               (DistributionSummary{sorted.front(), sorted[n / 2], sorted.back(), sum, nonzero}));

@@ -1,9 +1,8 @@
 // The write primitives of the reports and the descriptor writer under them.
 #include "runner/base/output_sink.hpp"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>

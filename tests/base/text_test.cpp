@@ -11,8 +11,8 @@
 
 namespace {
 
-using checkrun::HexCase;
 using checkrun::hex_text;
+using checkrun::HexCase;
 
 TEST(HexText, CaseWidthAndTheWholeRange) {
   EXPECT_EQ(hex_text(0), "0");
@@ -23,7 +23,8 @@ TEST(HexText, CaseWidthAndTheWholeRange) {
   EXPECT_EQ(hex_text(0x2000123, HexCase::Upper, 8), "02000123");
   EXPECT_EQ(hex_text(0x123456789, HexCase::Upper, 8), "123456789");  // the width is a minimum
   EXPECT_EQ(hex_text(0, HexCase::Lower, 0), "0");
-  EXPECT_EQ(hex_text(std::numeric_limits<std::uint64_t>::max(), HexCase::Upper), "FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(hex_text(std::numeric_limits<std::uint64_t>::max(), HexCase::Upper),
+            "FFFFFFFFFFFFFFFF");
   EXPECT_EQ(hex_text(0xFEDCBA9876543210), "fedcba9876543210");
 }
 

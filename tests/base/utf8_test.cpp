@@ -24,27 +24,27 @@ const Utf8Case UTF8_CASES[] = {
     {"\xC2\x80", true},
     {"\xDF\xBF", true},
     {"\xE0\xA0\x80", true},
-    {"\xED\x9F\xBF", true},          // U+D7FF
-    {"\xEE\x80\x80", true},          // U+E000
-    {"\xEF\xBB\xBF", true},          // U+FEFF
-    {"\xF0\x90\x80\x80", true},      // U+10000
-    {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF
-    {"\x80", false},                 // lone continuation
-    {"\xC0\x80", false},             // overlong NUL
-    {"\xC1\xBF", false},             // overlong
-    {"\xE0\x9F\xBF", false},         // overlong
-    {"\xED\xA0\x80", false},         // surrogate U+D800
-    {"\xED\xBF\xBF", false},         // surrogate U+DFFF
-    {"\xF0\x8F\xBF\xBF", false},     // overlong
-    {"\xF4\x90\x80\x80", false},     // above U+10FFFF
+    {"\xED\x9F\xBF", true},       // U+D7FF
+    {"\xEE\x80\x80", true},       // U+E000
+    {"\xEF\xBB\xBF", true},       // U+FEFF
+    {"\xF0\x90\x80\x80", true},   // U+10000
+    {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+    {"\x80", false},              // lone continuation
+    {"\xC0\x80", false},          // overlong NUL
+    {"\xC1\xBF", false},          // overlong
+    {"\xE0\x9F\xBF", false},      // overlong
+    {"\xED\xA0\x80", false},      // surrogate U+D800
+    {"\xED\xBF\xBF", false},      // surrogate U+DFFF
+    {"\xF0\x8F\xBF\xBF", false},  // overlong
+    {"\xF4\x90\x80\x80", false},  // above U+10FFFF
     {"\xF5\x80\x80\x80", false},
     {"\xFF", false},
-    {"\xC2", false},                 // truncated
-    {"\xE2\x82", false},             // truncated
-    {"\xF0\x9F\x98", false},         // truncated
-    {"\xC2\x41", false},             // bad continuation
+    {"\xC2", false},          // truncated
+    {"\xE2\x82", false},      // truncated
+    {"\xF0\x9F\x98", false},  // truncated
+    {"\xC2\x41", false},      // bad continuation
     {"\xE2\x82\x41", false},
-    {"\xF0\x9F\x98\x41", false},     // bad last continuation
+    {"\xF0\x9F\x98\x41", false},  // bad last continuation
     {"a\xF0\x9F\x98\x80z", true},
 };
 
@@ -94,7 +94,8 @@ TEST(DecodeUtf8, CodePointsAndLengthsTaken) {
     EXPECT_EQ(got.well_formed, c.well_formed);
     EXPECT_EQ(got.length, c.length);
     if (c.well_formed) {
-      EXPECT_EQ(static_cast<std::uint32_t>(got.code_point), static_cast<std::uint32_t>(c.code_point));
+      EXPECT_EQ(static_cast<std::uint32_t>(got.code_point),
+                static_cast<std::uint32_t>(c.code_point));
     }
   }
 }
@@ -102,9 +103,13 @@ TEST(DecodeUtf8, CodePointsAndLengthsTaken) {
 TEST(ValidUtf8Prefix, StopsBeforeTheFirstIllFormedSequence) {
   EXPECT_EQ(valid_utf8_prefix(""), 0u);
   EXPECT_EQ(valid_utf8_prefix("abc"), 3u);
-  EXPECT_EQ(valid_utf8_prefix("ab\xC3\xA9\xFF" "cd"), 4u);
+  EXPECT_EQ(valid_utf8_prefix("ab\xC3\xA9\xFF"
+                              "cd"),
+            4u);
   EXPECT_EQ(valid_utf8_prefix("ab\xE2\x82"), 2u);  // a truncated tail is not counted
-  EXPECT_EQ(valid_utf8_prefix("\xC0\x80" "abc"), 0u);
+  EXPECT_EQ(valid_utf8_prefix("\xC0\x80"
+                              "abc"),
+            0u);
 }
 
 }  // namespace

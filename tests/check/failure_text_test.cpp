@@ -1,6 +1,4 @@
 // Failure texts as a program leaves them: layout, note, backtraces, capture, terminate, exit.
-#include "runner/check/failure.hpp"
-
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "runner/check/backtrace.hpp"
+#include "runner/check/failure.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/normalise.hpp"
 
@@ -125,8 +124,7 @@ TEST(FailureText, FullBacktrace) {
   ASSERT_EQ(out.substr(0, head.size()), head);
   EXPECT_NE(out.find(": checkrun::write_failure_text("), std::string::npos);
   EXPECT_NE(out.find(": checkrun::fail_check("), std::string::npos);
-  EXPECT_NE(out.find(": driver::failing_step() [" + std::string(FAILURE_DRIVER_PATH) +
-                     "+0x"),
+  EXPECT_NE(out.find(": driver::failing_step() [" + std::string(FAILURE_DRIVER_PATH) + "+0x"),
             std::string::npos);
   EXPECT_EQ(out.find("note:"), std::string::npos);
 }
@@ -168,13 +166,10 @@ TEST(FailureText, TerminateInCapturedCheck) {
     const ChildResult r = run_driver(c.scenario, std::nullopt);
     EXPECT_EQ(r.signal, SIGABRT);
     EXPECT_EQ(r.out, "printed before the end\n");
-    const std::string err =
-        testsupport::normalise(r.err, {.times = false,
-                                       .thread_ids = true,
-                                       .positions_after = "runner/check/failure.cpp"});
-    EXPECT_EQ(err,
-              "\nthread 'tests::terminating' (TID) failed at runner/check/failure.cpp:L:C:\n" +
-                  c.message + "\n" + std::string(NOTE));
+    const std::string err = testsupport::normalise(
+        r.err, {.times = false, .thread_ids = true, .positions_after = "runner/check/failure.cpp"});
+    EXPECT_EQ(err, "\nthread 'tests::terminating' (TID) failed at runner/check/failure.cpp:L:C:\n" +
+                       c.message + "\n" + std::string(NOTE));
   }
 }
 

@@ -18,7 +18,9 @@ namespace {
 std::string utf8(char32_t c) {
   std::string out;
   const auto cp = static_cast<std::uint32_t>(c);
-  const auto byte = [&](std::uint32_t v) { out += static_cast<char>(static_cast<unsigned char>(v)); };
+  const auto byte = [&](std::uint32_t v) {
+    out += static_cast<char>(static_cast<unsigned char>(v));
+  };
   if (cp < 0x80) {
     byte(cp);
   } else if (cp < 0x800) {

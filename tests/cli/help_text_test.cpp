@@ -1,6 +1,4 @@
 // Tests of the help text: the whole text against its golden file and the entry layout rules.
-#include "runner/cli/option_table.hpp"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "runner/check/check_descriptor.hpp"
+#include "runner/cli/option_table.hpp"
 #include "tests/support/golden.hpp"
 
 namespace checkrun {

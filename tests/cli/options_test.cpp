@@ -35,11 +35,10 @@ namespace checkrun {
   *os << "RunnerOptions{list=" << o.list << " filters=";
   list(o.filters);
   *os << " exact=" << o.exact << " exclude=" << o.exclude_should_fail
-      << " ignored=" << static_cast<int>(o.ignored)
-      << " run_checks=" << o.run_checks << " run_benches=" << o.run_benches
-      << " logfile=" << o.logfile.value_or("<none>") << " nocapture=" << o.nocapture
-      << " color=" << static_cast<int>(o.color) << " format=" << static_cast<int>(o.format)
-      << " shuffle=" << o.shuffle
+      << " ignored=" << static_cast<int>(o.ignored) << " run_checks=" << o.run_checks
+      << " run_benches=" << o.run_benches << " logfile=" << o.logfile.value_or("<none>")
+      << " nocapture=" << o.nocapture << " color=" << static_cast<int>(o.color)
+      << " format=" << static_cast<int>(o.format) << " shuffle=" << o.shuffle
       << " seed=" << (o.shuffle_seed ? std::to_string(*o.shuffle_seed) : "<none>")
       << " threads=" << (o.test_threads ? std::to_string(*o.test_threads) : "<none>") << " skip=";
   list(o.skip);
@@ -351,9 +350,7 @@ TEST(ParseOptions, BuildsTheOptionsRecord) {
       {{"--Z=unstable-options", "--fail-fast", "--force-run-in-process",
         "--exclude-expected-failures"},
        GATE,
-       [](RunnerOptions& o) {
-         o.fail_fast = o.exclude_should_fail = true;
-       }},
+       [](RunnerOptions& o) { o.fail_fast = o.exclude_should_fail = true; }},
       {{"-qZunstable-options", "--format=json"},
        GATE,
        [](RunnerOptions& o) { o.format = ReportFormat::Json; }},

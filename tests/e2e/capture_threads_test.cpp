@@ -77,8 +77,8 @@ std::string json_ok(const std::string& name, const std::string& out) {
 }
 
 const std::string JSON =
-    "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 5 }\n" +
-    json_started("async") + json_ok("async", "from std::async\\n") + json_started("grandchild") +
+    "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 5 }\n" + json_started("async") +
+    json_ok("async", "from std::async\\n") + json_started("grandchild") +
     json_ok("grandchild", "from a child thread\\nfrom a grandchild thread\\n") +
     json_started("jthread") + json_ok("jthread", "from a std::jthread\\n") +
     json_started("raw_pthread") + json_ok("raw_pthread", "from pthread_create\\n") +
@@ -88,8 +88,8 @@ const std::string JSON =
 
 // The output text is written as CDATA sections, each line end as a character reference.
 std::string junit_case(const std::string& name, const std::string& system_out) {
-  return R"(<testcase classname="unknown" name="threads::)" + name +
-         R"(" time="0"><system-out>)" + system_out + "</system-out></testcase>";
+  return R"(<testcase classname="unknown" name="threads::)" + name + R"(" time="0"><system-out>)" +
+         system_out + "</system-out></testcase>";
 }
 
 const std::string JUNIT =
@@ -116,8 +116,8 @@ class CapturedThreads : public testing::TestWithParam<FormatCase> {};
 // Each check prints only from a thread it started (the raw pthread_create one to standard
 // error): every line sits in its own check's output, and nothing reaches the streams directly.
 TEST_P(CapturedThreads, LandInTheirChecksOutput) {
-  const ChildResult r = run(
-      {"-Zunstable-options", "--format", GetParam().format, "--test-threads", "1", "--show-output"});
+  const ChildResult r = run({"-Zunstable-options", "--format", GetParam().format, "--test-threads",
+                             "1", "--show-output"});
   expect_success(r);
   EXPECT_EQ(normalise(r.out), GetParam().out);
   EXPECT_EQ(r.err, "");
@@ -136,16 +136,18 @@ TEST(CapturedThreadsConcurrently, KeepToTheirOwnCheck) {
   std::vector<std::string> finished;
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
-    if (line.find(R"("event": "ok", "stdout")") != std::string::npos) finished.push_back(line + "\n");
+    if (line.find(R"("event": "ok", "stdout")") != std::string::npos)
+      finished.push_back(line + "\n");
   }
   std::sort(finished.begin(), finished.end());
-  EXPECT_EQ(finished, (std::vector<std::string>{
-                          json_ok("async", "from std::async\\n"),
-                          json_ok("grandchild", "from a child thread\\nfrom a grandchild thread\\n"),
-                          json_ok("jthread", "from a std::jthread\\n"),
-                          json_ok("raw_pthread", "from pthread_create\\n"),
-                          json_ok("std_thread", "from a std::thread\\n"),
-                      }));
+  EXPECT_EQ(finished,
+            (std::vector<std::string>{
+                json_ok("async", "from std::async\\n"),
+                json_ok("grandchild", "from a child thread\\nfrom a grandchild thread\\n"),
+                json_ok("jthread", "from a std::jthread\\n"),
+                json_ok("raw_pthread", "from pthread_create\\n"),
+                json_ok("std_thread", "from a std::thread\\n"),
+            }));
   EXPECT_EQ(r.err, "");
 }
 
@@ -167,8 +169,8 @@ TEST(UncapturedThreads, PrintToTheStreams) {
 
 // A thread that main starts before the run, outside any check, prints to standard output.
 TEST(MainThreadStarts, AThreadThatPrintsUncaptured) {
-  const ChildResult r = run({"--test-threads", "1", "--show-output", "std_thread"},
-                            {"MAIN_THREAD_PRINTS=1"});
+  const ChildResult r =
+      run({"--test-threads", "1", "--show-output", "std_thread"}, {"MAIN_THREAD_PRINTS=1"});
   expect_success(r);
   EXPECT_EQ(plain_normalise(r.out),
             "from a thread of main\n"

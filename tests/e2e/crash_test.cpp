@@ -55,7 +55,7 @@ struct ProbeRun {
 };
 
 ProbeRun run_probe(Format format, const std::vector<std::string>& args,
-              const std::vector<std::string>& env = {}) {
+                   const std::vector<std::string>& env = {}) {
   TempDir dir;
   const std::string log = dir.file("run.log");
   ChildSpec spec;
@@ -79,8 +79,8 @@ std::string masked(const std::string& out) {
 }
 
 std::string result_line(int passed, int failed, int filtered) {
-  return "\ntest result: FAILED. " + std::to_string(passed) + " passed; " +
-         std::to_string(failed) + " failed; 0 ignored; 0 measured; " + std::to_string(filtered) +
+  return "\ntest result: FAILED. " + std::to_string(passed) + " passed; " + std::to_string(failed) +
+         " failed; 0 ignored; 0 measured; " + std::to_string(filtered) +
          " filtered out; finished in X.XXs\n\n";
 }
 
@@ -192,10 +192,11 @@ TEST(Crash, EachSignalInEachFormat) {
                      crash_tail(name, c.captured, c.message, 7);
           break;
         case Format::Json:
-          expected = "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n"
-                     "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"" + name +
-                     "\" }\n" + json_crash(name, c.captured, c.message) +
-                     json_suite_failed(0, 1, 7);
+          expected =
+              "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n"
+              "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"" +
+              name + "\" }\n" + json_crash(name, c.captured, c.message) +
+              json_suite_failed(0, 1, 7);
           break;
         case Format::Junit:
           expected = JUNIT_HEAD + "1\" tests=\"1\" skipped=\"0\" >" +
@@ -230,8 +231,10 @@ TEST(Crash, EarlierFailureIsKept) {
     std::string expected;
     switch (format) {
       case Format::Pretty:
-        expected = "\nrunning 3 tests\ntest crash::fails ... FAILED\n"
-                   "test crash::null_dereference ... " + NULL_OUT + "FAILED\n" + tail;
+        expected =
+            "\nrunning 3 tests\ntest crash::fails ... FAILED\n"
+            "test crash::null_dereference ... " +
+            NULL_OUT + "FAILED\n" + tail;
         break;
       case Format::Terse:
         expected = "\nrunning 3 tests\ncrash::fails --- FAILED\n" + NULL_OUT +
@@ -265,9 +268,8 @@ TEST(Crash, EarlierFailureIsKept) {
     }
     EXPECT_EQ(masked(run.result.out), expected);
     // The one-time note went with the first failure text, in the failing check's output.
-    EXPECT_EQ(normalise(run.result.err),
-              "warning: `--logfile` is deprecated" +
-                  failure_text("crash::null_dereference", SEGV, ""));
+    EXPECT_EQ(normalise(run.result.err), "warning: `--logfile` is deprecated" +
+                                             failure_text("crash::null_dereference", SEGV, ""));
     EXPECT_EQ(run.log, "failed crash::fails\nfailed: " + SEGV + " crash::null_dereference\n");
     expect_well_formed(format, run.result.out);
   }
@@ -293,10 +295,13 @@ TEST(Crash, OtherCheckStillRunning) {
                    crash_tail(name, NULL_OUT, SEGV, 6);
         break;
       case Format::Json:
-        expected = "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 2 }\n"
-                   "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"" + name + "\" }\n"
-                   "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"crash::sleeps\" }\n" +
-                   json_crash(name, NULL_OUT, SEGV) + json_suite_failed(0, 1, 6);
+        expected =
+            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 2 }\n"
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"" +
+            name +
+            "\" }\n"
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"crash::sleeps\" }\n" +
+            json_crash(name, NULL_OUT, SEGV) + json_suite_failed(0, 1, 6);
         break;
       case Format::Junit:
         expected = JUNIT_HEAD + "1\" tests=\"2\" skipped=\"0\" >" +

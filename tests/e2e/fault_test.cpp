@@ -203,9 +203,9 @@ TEST_F(FaultStreams, StandardErrorOrInputThatIsClosedOrFails) {
             "\nfailures:\n"
             "    fault::fails\n" +
                 result_line("FAILED", 1, 1, 5));
-  EXPECT_EQ(
-      normalise(reference.err),
-      LOG_WARNING + failure_text("fault::fails", "tests/programs/fault_probe_main.cpp", FAILS_MESSAGE));
+  EXPECT_EQ(normalise(reference.err),
+            LOG_WARNING +
+                failure_text("fault::fails", "tests/programs/fault_probe_main.cpp", FAILS_MESSAGE));
   const std::string results = read_file(log);
   EXPECT_EQ(results, "failed fault::fails\nok fault::passes\n");
 
@@ -273,8 +273,7 @@ TEST_F(FaultLogFile, UnusableLogFiles) {
 // A log path in a directory the user may not write to.
 TEST_F(FaultLogFile, PermissionDenied) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
-  const ChildResult r =
-      run_child(as_nobody(FAULTS, {"--logfile", path("run.log"), "passes"}));
+  const ChildResult r = run_child(as_nobody(FAULTS, {"--logfile", path("run.log"), "passes"}));
   expect_exit(r, 101);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, LOG_WARNING + IO_ERROR + "Permission denied (os error 13)\n");
@@ -536,18 +535,12 @@ enum Value { Empty, Huge, Negative, NonNumeric, NonUtf8, VALUE_KINDS };
 
 std::string odd_value(Value kind, const std::string& variable) {
   switch (kind) {
-    case Empty:
-      return "";
-    case Huge:
-      return std::string(128 * 1024 - variable.size() - 2, '9');
-    case Negative:
-      return "-1";
-    case NonNumeric:
-      return "abc";
-    case NonUtf8:
-      return "\xff\xfe";
-    case VALUE_KINDS:
-      break;
+    case Empty: return "";
+    case Huge: return std::string(128 * 1024 - variable.size() - 2, '9');
+    case Negative: return "-1";
+    case NonNumeric: return "abc";
+    case NonUtf8: return "\xff\xfe";
+    case VALUE_KINDS: break;
   }
   return "";
 }
@@ -592,9 +585,7 @@ void expect_outcome(const ChildResult& r, const Outcome& expected, const std::st
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err, "error: " + text + "\n");
       break;
-    case Outcome::MainFailure:
-      expect_main_failure(r, text);
-      break;
+    case Outcome::MainFailure: expect_main_failure(r, text); break;
   }
 }
 

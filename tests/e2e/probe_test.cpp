@@ -4,9 +4,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,8 +40,8 @@ std::string result_line(const std::string& verdict, int passed, int failed, int 
 }
 
 std::string failure_text(const std::string& thread, const std::string& message, bool note) {
-  return "\nthread '" + thread + "' (TID) failed at tests/programs/probe_main.cpp:L:C:\n" + message +
-         "\n" + (note ? NOTE : "");
+  return "\nthread '" + thread + "' (TID) failed at tests/programs/probe_main.cpp:L:C:\n" +
+         message + "\n" + (note ? NOTE : "");
 }
 
 const std::string FAILS_MESSAGE = "assertion `left == right` failed\n  left: 2\n right: 3";

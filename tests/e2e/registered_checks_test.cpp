@@ -127,7 +127,8 @@ TEST(RegisteredChecks, DuplicateNameStopsTheProgram) {
   EXPECT_EQ(r.exit_status, 101);
   EXPECT_EQ(r.out, "");
   const std::string err = testsupport::normalise(
-      r.err, {.times = false, .thread_ids = true, .positions_after = "runner/check/registration.cpp"});
+      r.err,
+      {.times = false, .thread_ids = true, .positions_after = "runner/check/registration.cpp"});
   EXPECT_EQ(err,
             "\nthread 'main' (TID) failed at runner/check/registration.cpp:L:C:\n"
             "two checks are named `named::module::alpha`: one at "

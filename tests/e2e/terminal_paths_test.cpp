@@ -25,7 +25,8 @@ class TerminalPaths : public ::testing::Test {
     // "café" in Latin-1: the byte 0xE9 alone is not UTF-8.
     latin1_ = root_ / "caf\xe9";
     fs::create_directories(latin1_ / ".terminfo");
-    const std::string fixture = std::string(SCENERY_SOURCE_DIR) + "/tests/terminal/fixtures/eight.ti";
+    const std::string fixture =
+        std::string(SCENERY_SOURCE_DIR) + "/tests/terminal/fixtures/eight.ti";
     for (const fs::path& dir : {latin1_, latin1_ / ".terminfo", root_ / "text"}) {
       const std::string command =
           "tic -x -o '" + dir.string() + "' '" + fixture + "' >/dev/null 2>&1";

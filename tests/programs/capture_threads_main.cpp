@@ -76,7 +76,8 @@ std::vector<checkrun::CheckDescriptor> registry() {
 
 int main(int argc, char** argv) {
   checkrun::start_process();
-  if (const char* value = std::getenv("MAIN_THREAD_PRINTS"); value && std::string_view(value) == "1")
+  if (const char* value = std::getenv("MAIN_THREAD_PRINTS");
+      value && std::string_view(value) == "1")
     std::thread([] { checkrun::print("from a thread of main\n"); }).join();
   checkrun::run_main(checkrun::utf8_arguments(argc, argv), registry());
   return 0;

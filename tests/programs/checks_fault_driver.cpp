@@ -13,8 +13,8 @@
 #include "runner/base/fd_io.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
-#include "runner/check/process_start.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/check/process_start.hpp"
 #include "src/bin/scenery-bake/registry.hpp"
 #include "tests/programs/faulty_helpers.hpp"
 

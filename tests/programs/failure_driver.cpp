@@ -19,8 +19,8 @@
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/check.hpp"
-#include "runner/check/process_start.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/check/process_start.hpp"
 
 namespace driver {
 

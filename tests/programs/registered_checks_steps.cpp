@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
+// clang-format off
 #include "runner/checkrun.hpp"
 
 CHECKRUN_CHECK(steps_that_hold) {

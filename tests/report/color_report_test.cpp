@@ -36,7 +36,8 @@ TEST(ColorSink, WritersThroughTheSink) {
 
   JsonWriter json(sink);
   ASSERT_TRUE(json.check_started(named("t::a")).has_value());
-  EXPECT_EQ(pipe.available(), "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"t::a\" }\n");
+  EXPECT_EQ(pipe.available(),
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"t::a\" }\n");
 }
 
 }  // namespace

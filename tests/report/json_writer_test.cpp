@@ -47,19 +47,19 @@ TEST(JsonWriter, PassingRunOfTheRegistry) {
 }
 
 TEST(JsonWriter, FailedCheckCarriesItsOutput) {
-  const std::string got =
-      run_json({{named("demo::echo_read_word32_rejects_decimal"), failed(), std::nullopt,
-                 std::string(FAILURE_TEXT)}},
-               RunSetup{}.lasting(ns(2'000'000'000)));
-  EXPECT_EQ(got,
-            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n" +
-                started("demo::echo_read_word32_rejects_decimal") +
-                "{ \"type\": \"test\", \"name\": \"demo::echo_read_word32_rejects_decimal\", "
-                "\"event\": \"failed\", \"stdout\": \"\\nthread 'demo::echo_read_word32_rejects_decimal' "
-                "(4711) failed at demo/src/checks.cpp:838:5:\\nassertion failed: "
-                "!parse_hex_u32(\\\"123\\\")\\n\" }\n"
-                "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 0, \"failed\": 1, "
-                "\"ignored\": 0, \"measured\": 0, \"filtered_out\": 0, \"exec_time\": 2 }\n");
+  const std::string got = run_json({{named("demo::echo_read_word32_rejects_decimal"), failed(),
+                                     std::nullopt, std::string(FAILURE_TEXT)}},
+                                   RunSetup{}.lasting(ns(2'000'000'000)));
+  EXPECT_EQ(
+      got,
+      "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 1 }\n" +
+          started("demo::echo_read_word32_rejects_decimal") +
+          "{ \"type\": \"test\", \"name\": \"demo::echo_read_word32_rejects_decimal\", "
+          "\"event\": \"failed\", \"stdout\": \"\\nthread 'demo::echo_read_word32_rejects_decimal' "
+          "(4711) failed at demo/src/checks.cpp:838:5:\\nassertion failed: "
+          "!parse_hex_u32(\\\"123\\\")\\n\" }\n"
+          "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 0, \"failed\": 1, "
+          "\"ignored\": 0, \"measured\": 0, \"filtered_out\": 0, \"exec_time\": 2 }\n");
 }
 
 struct ResultCase {
@@ -70,28 +70,45 @@ struct ResultCase {
 };
 
 const ResultCase RESULT_CASES[] = {
-    {"passed quiet", {named("t::a"), passed(), std::nullopt, "hi\n"}, false,
+    {"passed quiet",
+     {named("t::a"), passed(), std::nullopt, "hi\n"},
+     false,
      "{ \"type\": \"test\", \"name\": \"t::a\", \"event\": \"ok\" }\n"},
-    {"passed shown", {named("t::a"), passed(), std::nullopt, "hi\n"}, true,
+    {"passed shown",
+     {named("t::a"), passed(), std::nullopt, "hi\n"},
+     true,
      "{ \"type\": \"test\", \"name\": \"t::a\", \"event\": \"ok\", \"stdout\": \"hi\\n\" }\n"},
-    {"passed silent shown", {named("t::a"), passed(), std::nullopt, ""}, true,
+    {"passed silent shown",
+     {named("t::a"), passed(), std::nullopt, ""},
+     true,
      "{ \"type\": \"test\", \"name\": \"t::a\", \"event\": \"ok\" }\n"},
-    {"timed", {named("t::a"), passed(), CheckTime{ns(4'123'000)}, "x"}, true,
+    {"timed",
+     {named("t::a"), passed(), CheckTime{ns(4'123'000)}, "x"},
+     true,
      "{ \"type\": \"test\", \"name\": \"t::a\", \"event\": \"ok\", \"exec_time\": 0.004123, "
      "\"stdout\": \"x\" }\n"},
-    {"failed silent", {named("t::a"), failed(), CheckTime{ns(1'500'000'000)}, ""}, false,
+    {"failed silent",
+     {named("t::a"), failed(), CheckTime{ns(1'500'000'000)}, ""},
+     false,
      "{ \"type\": \"test\", \"name\": \"t::a\", \"event\": \"failed\", \"exec_time\": 1.5 }\n"},
-    {"message", {named("t::a"), failed_with("check thread failed after reporting success"),
-                 std::nullopt, "out"}, false,
+    {"message",
+     {named("t::a"), failed_with("check thread failed after reporting success"), std::nullopt,
+      "out"},
+     false,
      "{ \"type\": \"test\", \"name\": \"t::a\", \"event\": \"failed\", \"stdout\": \"out\", "
      "\"message\": \"check thread failed after reporting success\" }\n"},
-    {"time limit", {named("t::a"), time_limit_exceeded(), CheckTime{ns(120'000'000'000)}, "z"},
+    {"time limit",
+     {named("t::a"), time_limit_exceeded(), CheckTime{ns(120'000'000'000)}, "z"},
      false,
      "{ \"type\": \"test\", \"name\": \"t::a\", \"event\": \"failed\", \"exec_time\": 120, "
      "\"stdout\": \"z\", \"reason\": \"time limit exceeded\" }\n"},
-    {"ignored", {named("t::a"), ignored(), std::nullopt, ""}, false,
+    {"ignored",
+     {named("t::a"), ignored(), std::nullopt, ""},
+     false,
      "{ \"type\": \"test\", \"name\": \"t::a\", \"event\": \"ignored\" }\n"},
-    {"escaped", {named("t::\"q\"\\"), failed(), std::nullopt, "\t\x01\x1f\x7f\xC3\xA9/\xFF"}, false,
+    {"escaped",
+     {named("t::\"q\"\\"), failed(), std::nullopt, "\t\x01\x1f\x7f\xC3\xA9/\xFF"},
+     false,
      "{ \"type\": \"test\", \"name\": \"t::\\\"q\\\"\\\\\", \"event\": \"failed\", "
      "\"stdout\": \"\\t\\u0001\\u001f\\u007f\xC3\xA9/\xEF\xBF\xBD\" }\n"},
 };
@@ -113,15 +130,16 @@ TEST(JsonWriter, SeedIgnoredAndLongRunning) {
   EXPECT_TRUE(run_json(all_checks(passed()), RunSetup{}.seeded(7))
                   .starts_with("{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 16, "
                                "\"shuffle_seed\": 7 }\n"));
-  EXPECT_TRUE(run_json(all_checks(ignored()))
-                  .ends_with("{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 0, \"failed\": 0, "
-                             "\"ignored\": 16, \"measured\": 0, \"filtered_out\": 0, "
-                             "\"exec_time\": 0 }\n"));
+  EXPECT_TRUE(
+      run_json(all_checks(ignored()))
+          .ends_with("{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 0, \"failed\": 0, "
+                     "\"ignored\": 16, \"measured\": 0, \"filtered_out\": 0, "
+                     "\"exec_time\": 0 }\n"));
   const std::vector<Step> steps = {{named("t::a"), passed(), std::nullopt, ""},
                                    {named("t::b"), passed(), std::nullopt, ""}};
   EXPECT_EQ(run_json(steps, RunSetup{}.started_together().warned(named("t::b")).filtered(14)),
-            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 2 }\n" + started("t::a") +
-                started("t::b") +
+            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 2 }\n" +
+                started("t::a") + started("t::b") +
                 "{ \"type\": \"test\", \"event\": \"timeout\", \"name\": \"t::b\" }\n"
                 "{ \"type\": \"test\", \"name\": \"t::a\", \"event\": \"ok\" }\n"
                 "{ \"type\": \"test\", \"name\": \"t::b\", \"event\": \"ok\" }\n"
@@ -140,8 +158,9 @@ TEST(JsonWriter, ListsTheRegistry) {
     expected += "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"" + d.name +
                 "\", \"ignore\": false, \"ignore_message\": \"\", \"source_path\": "
                 "\"demo/src/checks.cpp\", \"start_line\": " +
-                std::to_string(d.start_line) + ", \"start_col\": 8, \"end_line\": " +
-                std::to_string(d.start_line) + ", \"end_col\": " + std::to_string(d.end_col) + " }\n";
+                std::to_string(d.start_line) +
+                ", \"start_col\": 8, \"end_line\": " + std::to_string(d.start_line) +
+                ", \"end_col\": " + std::to_string(d.end_col) + " }\n";
   }
   expected +=
       "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 16, \"benchmarks\": 0, "
@@ -171,7 +190,8 @@ TEST(JsonWriter, ListsTheRegistry) {
   EXPECT_NE(one.bytes().find("\"name\": \"t::\\\"odd\\\"\", \"ignore\": true, \"ignore_message\": "
                              "\"slow\\tone\", \"source_path\": \"dir\\\\file\", "),
             std::string::npos);
-  EXPECT_TRUE(one.bytes().ends_with("\"tests\": 1, \"benchmarks\": 0, \"total\": 1, \"ignored\": 1 }\n"));
+  EXPECT_TRUE(
+      one.bytes().ends_with("\"tests\": 1, \"benchmarks\": 0, \"total\": 1, \"ignored\": 1 }\n"));
 }
 
 // Each line reaches the sink in one write of the whole line, line feed included; the writer
@@ -204,14 +224,15 @@ TEST(JsonWriter, EveryLineParsesBack) {
   const std::vector<Step> steps = {
       {named("tests::plain"), passed(), CheckTime{ns(4'123'000)}, "printed\n"},
       {named("tests::\"quoted\"\\\t\x01"), failed(), std::nullopt, all_bytes},
-      {named("tests::\xC3\xA9t\xC3\xA9"), failed_with("after \"success\""), CheckTime{ns(1)}, "\r\n"},
+      {named("tests::\xC3\xA9t\xC3\xA9"), failed_with("after \"success\""), CheckTime{ns(1)},
+       "\r\n"},
       {named("tests::late"), time_limit_exceeded(), CheckTime{ns(120'000'000'000)}, ""},
       {named("tests::skip"), ignored(), std::nullopt, ""},
   };
   MemorySink sink;
   JsonWriter writer(sink, {.show_output = true});
-  ASSERT_TRUE(play_run(writer, steps, RunSetup{}.seeded(99).lasting(ns(123456)))
-                  .result.has_value());
+  ASSERT_TRUE(
+      play_run(writer, steps, RunSetup{}.seeded(99).lasting(ns(123456))).result.has_value());
   std::vector<CheckDescriptor> listed;
   for (const Step& s : steps) listed.push_back(s.check);
   ASSERT_TRUE(play_listing(writer, listed).has_value());
@@ -225,7 +246,8 @@ TEST(JsonWriter, EveryLineParsesBack) {
       "    o = json.loads(line)\n"
       "    assert isinstance(o, dict)\n"
       "    print(o.get(\"name\", \"\").encode().hex(), o.get(\"stdout\", \"\").encode().hex())\n"
-      "' " + path;
+      "' " +
+      path;
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string parsed;
@@ -244,8 +266,10 @@ TEST(JsonWriter, EveryLineParsesBack) {
   };
   std::string decoded_all;  // all_bytes with each byte 0x80..0xFF replaced, being invalid alone
   for (char c : all_bytes) {
-    if (static_cast<unsigned char>(c) < 0x80) decoded_all.push_back(c);
-    else decoded_all += "\xEF\xBF\xBD";
+    if (static_cast<unsigned char>(c) < 0x80)
+      decoded_all.push_back(c);
+    else
+      decoded_all += "\xEF\xBF\xBD";
   }
   std::string expected = " \n";  // suite started
   const std::string stdout_of[] = {"printed\n", decoded_all, "\r\n", "", ""};

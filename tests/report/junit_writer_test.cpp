@@ -38,12 +38,12 @@ std::string suite_start(int failures, int tests, int skipped) {
 
 TEST(JunitWriter, PassThenFailDocument) {
   bool success = true;
-  const std::string doc = run_junit(
-      {{named("demo::echo_read_word32_rejects_decimal"), passed(), std::nullopt, ""},
-       {named("demo::echo_read_zone_single"), failed(), std::nullopt,
-        "\nthread 'demo::echo_read_zone_single' (4711) failed at "
-        "demo/src/checks.cpp:844:9:\nassertion failed: keys.len() == 1\n"}},
-      {}, &success);
+  const std::string doc =
+      run_junit({{named("demo::echo_read_word32_rejects_decimal"), passed(), std::nullopt, ""},
+                 {named("demo::echo_read_zone_single"), failed(), std::nullopt,
+                  "\nthread 'demo::echo_read_zone_single' (4711) failed at "
+                  "demo/src/checks.cpp:844:9:\nassertion failed: keys.len() == 1\n"}},
+                {}, &success);
   EXPECT_FALSE(success);
   EXPECT_EQ(doc,
             std::string(DECLARATION) + suite_start(1, 2, 0) +
@@ -82,30 +82,45 @@ struct CaseElement {
 };
 
 const CaseElement CASE_ELEMENTS[] = {
-    {"timed pass", {named("t::a"), passed(), CheckTime{ns(123'456)}, ""}, false,
+    {"timed pass",
+     {named("t::a"), passed(), CheckTime{ns(123'456)}, ""},
+     false,
      "<testcase classname=\"unknown\" name=\"t::a\" time=\"0.000123456\"/>"},
-    {"pass with output, not shown", {named("t::a"), passed(), CheckTime{ns(1'500'000'000)}, "hi\n"},
-     false, "<testcase classname=\"unknown\" name=\"t::a\" time=\"1.5\"/>"},
-    {"pass with output, shown", {named("t::a"), passed(), CheckTime{ns(2'000'000'000)}, "hi\n"}, true,
+    {"pass with output, not shown",
+     {named("t::a"), passed(), CheckTime{ns(1'500'000'000)}, "hi\n"},
+     false,
+     "<testcase classname=\"unknown\" name=\"t::a\" time=\"1.5\"/>"},
+    {"pass with output, shown",
+     {named("t::a"), passed(), CheckTime{ns(2'000'000'000)}, "hi\n"},
+     true,
      "<testcase classname=\"unknown\" name=\"t::a\" time=\"2\"><system-out><![CDATA[hi]]>&#xA;"
      "<![CDATA[]]></system-out></testcase>"},
-    {"pass without output, shown", {named("t::a"), passed(), std::nullopt, ""}, true,
+    {"pass without output, shown",
+     {named("t::a"), passed(), std::nullopt, ""},
+     true,
      "<testcase classname=\"unknown\" name=\"t::a\" time=\"0\"/>"},
-    {"failed without output", {named("t::a"), failed(), std::nullopt, ""}, false,
+    {"failed without output",
+     {named("t::a"), failed(), std::nullopt, ""},
+     false,
      "<testcase classname=\"unknown\" name=\"t::a\" time=\"0\"><failure type=\"assert\"/>"
      "</testcase>"},
-    {"message failure", {named("t::a"), failed_with("check thread failed after reporting success"),
-                         std::nullopt, "x"}, false,
+    {"message failure",
+     {named("t::a"), failed_with("check thread failed after reporting success"), std::nullopt, "x"},
+     false,
      "<testcase classname=\"unknown\" name=\"t::a\" time=\"0\"><failure message=\"check thread "
      "failed after reporting success\" type=\"assert\"/><system-out><![CDATA[x]]></system-out>"
      "</testcase>"},
-    {"time limit", {named("t::a"), time_limit_exceeded(), CheckTime{ns(120'000'000'000)}, "late\n"},
+    {"time limit",
+     {named("t::a"), time_limit_exceeded(), CheckTime{ns(120'000'000'000)}, "late\n"},
      true,
      "<testcase classname=\"unknown\" name=\"t::a\" time=\"120\"><failure type=\"timeout\"/>"
      "</testcase>"},
-    {"unit kind", {named("tests::mod::check", CheckKind::Unit), passed(), std::nullopt, ""}, false,
+    {"unit kind",
+     {named("tests::mod::check", CheckKind::Unit), passed(), std::nullopt, ""},
+     false,
      "<testcase classname=\"tests::mod\" name=\"check\" time=\"0\"/>"},
-    {"escaped", {named("t::<a & \"b\">\nc"), failed_with("x<y>&\"z\"\n"), std::nullopt, "o ]]> <?p"},
+    {"escaped",
+     {named("t::<a & \"b\">\nc"), failed_with("x<y>&\"z\"\n"), std::nullopt, "o ]]> <?p"},
      false,
      "<testcase classname=\"unknown\" name=\"t::&#x3C;a &#x26; &#x22;b&#x22;&#x3E;&#xA;c\" "
      "time=\"0\"><failure message=\"x&#x3C;y&#x3E;&#x26;&#x22;z&#x22;&#xA;\" type=\"assert\"/>"

@@ -61,16 +61,17 @@ TEST(PrettyWriter, FailingCheckShowsItsCapturedOutput) {
   steps[11].captured = FAILURE_TEXT;
   std::string lines = ALL_OK_LINES;
   lines.replace(lines.find("rejects_decimal ... ok"), 22, "rejects_decimal ... FAILED");
-  EXPECT_EQ(run_pretty(steps, RunSetup{}.lasting(ns(12'000'000))),
-            "\nrunning 16 tests\n" + lines +
-                "\nfailures:\n"
-                "\n---- demo::echo_read_word32_rejects_decimal stdout ----\n" +
-                std::string(FAILURE_TEXT) +
-                "\n"
-                "\nfailures:\n"
-                "    demo::echo_read_word32_rejects_decimal\n"
-                "\ntest result: FAILED. 15 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
-                "finished in 0.01s\n\n");
+  EXPECT_EQ(
+      run_pretty(steps, RunSetup{}.lasting(ns(12'000'000))),
+      "\nrunning 16 tests\n" + lines +
+          "\nfailures:\n"
+          "\n---- demo::echo_read_word32_rejects_decimal stdout ----\n" +
+          std::string(FAILURE_TEXT) +
+          "\n"
+          "\nfailures:\n"
+          "    demo::echo_read_word32_rejects_decimal\n"
+          "\ntest result: FAILED. 15 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
+          "finished in 0.01s\n\n");
 }
 
 // Without captured bytes there is no block, the header stands twice; names sort by bytes,
@@ -107,16 +108,17 @@ TEST(PrettyWriter, FailureSectionsSortNamesAndDecodeBytes) {
 // A message failure shows the message note that the tally adds; a time failure has its own
 // section, and the plain failures section is left out when only time failures exist.
 TEST(PrettyWriter, MessageAndTimeLimitFailures) {
-  EXPECT_EQ(run_pretty({{named("tests::a"), failed_with("check thread failed after reporting success"),
-                         std::nullopt, "out\n"}}),
-            "\nrunning 1 test\n"
-            "test tests::a ... FAILED\n"
-            "\nfailures:\n"
-            "\n---- tests::a stdout ----\nout\nnote: check thread failed after reporting success\n"
-            "\nfailures:\n"
-            "    tests::a\n"
-            "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
-            "finished in 0.00s\n\n");
+  EXPECT_EQ(
+      run_pretty({{named("tests::a"), failed_with("check thread failed after reporting success"),
+                   std::nullopt, "out\n"}}),
+      "\nrunning 1 test\n"
+      "test tests::a ... FAILED\n"
+      "\nfailures:\n"
+      "\n---- tests::a stdout ----\nout\nnote: check thread failed after reporting success\n"
+      "\nfailures:\n"
+      "    tests::a\n"
+      "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
+      "finished in 0.00s\n\n");
   EXPECT_EQ(run_pretty({{named("tests::slow"), time_limit_exceeded(), std::nullopt, ""}}),
             "\nrunning 1 test\n"
             "test tests::slow ... FAILED (time limit exceeded)\n"
@@ -236,12 +238,14 @@ TEST(PrettyWriter, CheckTimesColouredByKindLimits) {
     const Step step{named("tests::t", c.kind), passed(), CheckTime{ns(c.nanos)}, ""};
     ColorRecordingSink coloured;
     PrettyWriter with_colour(coloured, {.color = true, .time_options = TimeOptions{}});
-    ASSERT_TRUE(with_colour.check_finished(step.check, step.outcome, step.time, "", {}).has_value());
+    ASSERT_TRUE(
+        with_colour.check_finished(step.check, step.outcome, step.time, "", {}).has_value());
     EXPECT_EQ(coloured.bytes(), std::string("<fg 2>ok<reset>") + c.coloured + "\n");
 
     MemorySink plain;
     PrettyWriter without_colour(plain, {.time_options = TimeOptions{}});
-    ASSERT_TRUE(without_colour.check_finished(step.check, step.outcome, step.time, "", {}).has_value());
+    ASSERT_TRUE(
+        without_colour.check_finished(step.check, step.outcome, step.time, "", {}).has_value());
     EXPECT_EQ(plain.bytes(), "ok <" + CheckTime{ns(c.nanos)}.text() + ">\n");
   }
 }

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/check/check_descriptor.hpp"
-#include "runner/report/run_tally.hpp"
 #include "runner/base/output_sink.hpp"
+#include "runner/check/check_descriptor.hpp"
 #include "runner/report/report_writer.hpp"
+#include "runner/report/run_tally.hpp"
 #include "tests/base/event_sink.hpp"
 #include "tests/support/demo_registry.hpp"
 
@@ -100,11 +100,26 @@ struct RunSetup {
   bool multi_worker_starts = false;  ///< all starts first, then the results (several workers)
   std::vector<CheckDescriptor> running_long;  ///< warned about before the first result
 
-  RunSetup& seeded(std::uint64_t s) { seed = s; return *this; }
-  RunSetup& filtered(std::uint64_t n) { filtered_out = n; return *this; }
-  RunSetup& lasting(std::chrono::nanoseconds d) { suite_time = d; return *this; }
-  RunSetup& started_together() { multi_worker_starts = true; return *this; }
-  RunSetup& warned(const CheckDescriptor& d) { running_long.push_back(d); return *this; }
+  RunSetup& seeded(std::uint64_t s) {
+    seed = s;
+    return *this;
+  }
+  RunSetup& filtered(std::uint64_t n) {
+    filtered_out = n;
+    return *this;
+  }
+  RunSetup& lasting(std::chrono::nanoseconds d) {
+    suite_time = d;
+    return *this;
+  }
+  RunSetup& started_together() {
+    multi_worker_starts = true;
+    return *this;
+  }
+  RunSetup& warned(const CheckDescriptor& d) {
+    running_long.push_back(d);
+    return *this;
+  }
 };
 
 /// What a played run gave: the end flag (or the error) and the tally.

@@ -46,19 +46,20 @@ TEST(TerseWriter, TwelfthCheckFailing) {
   std::vector<Step> steps = all_checks(passed());
   steps[11].outcome = failed();
   steps[11].captured = FAILURE_TEXT;
-  EXPECT_EQ(run_terse(steps, RunSetup{}.lasting(ns(12'000'000))),
-            "\nrunning 16 tests\n"
-            "........... 11/16\n"
-            "demo::echo_read_word32_rejects_decimal --- FAILED\n"
-            "....\n"
-            "failures:\n"
-            "\n---- demo::echo_read_word32_rejects_decimal stdout ----\n" +
-                std::string(FAILURE_TEXT) +
-                "\n"
-                "\nfailures:\n"
-                "    demo::echo_read_word32_rejects_decimal\n"
-                "\ntest result: FAILED. 15 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
-                "finished in 0.01s\n\n");
+  EXPECT_EQ(
+      run_terse(steps, RunSetup{}.lasting(ns(12'000'000))),
+      "\nrunning 16 tests\n"
+      "........... 11/16\n"
+      "demo::echo_read_word32_rejects_decimal --- FAILED\n"
+      "....\n"
+      "failures:\n"
+      "\n---- demo::echo_read_word32_rejects_decimal stdout ----\n" +
+          std::string(FAILURE_TEXT) +
+          "\n"
+          "\nfailures:\n"
+          "    demo::echo_read_word32_rejects_decimal\n"
+          "\ntest result: FAILED. 15 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
+          "finished in 0.01s\n\n");
 }
 
 // At most 87 marks stand on a line; the counter counts failure lines too, and a failure line
@@ -76,11 +77,12 @@ TEST(TerseWriter, ProgressCounterEveryEightySevenMarks) {
   steps.push_back({named("tests::bad"), failed(), std::nullopt, ""});
   for (const Step& s : passing(87)) steps.push_back(s);
   steps.push_back({named("tests::worse"), failed(), std::nullopt, ""});
-  EXPECT_EQ(run_terse(steps),
-            "\nrunning 92 tests\n... 3/92\ntests::bad --- FAILED\n" + std::string(87, '.') +
-                " 91/92\ntests::worse --- FAILED\n"
-                "\nfailures:\n\nfailures:\n    tests::bad\n    tests::worse\n" +
-                result_line("FAILED", "90 passed; 2 failed; 0 ignored; 0 measured; 0 filtered out"));
+  EXPECT_EQ(
+      run_terse(steps),
+      "\nrunning 92 tests\n... 3/92\ntests::bad --- FAILED\n" + std::string(87, '.') +
+          " 91/92\ntests::worse --- FAILED\n"
+          "\nfailures:\n\nfailures:\n    tests::bad\n    tests::worse\n" +
+          result_line("FAILED", "90 passed; 2 failed; 0 ignored; 0 measured; 0 filtered out"));
 }
 
 TEST(TerseWriter, ZeroAndIgnoredRuns) {
@@ -102,11 +104,12 @@ TEST(TerseWriter, SectionsAndNoTimes) {
       {named("tests::a"), passed(), CheckTime{ns(2'000'000)}, ""},
       {named("tests::slow"), time_limit_exceeded(), CheckTime{ns(130'000'000'000)}, "late\n"},
   };
-  EXPECT_EQ(run_terse(steps, {}, true),
-            "\nrunning 3 tests\n.. 2/3\ntests::slow --- FAILED\n"
-            "\nsuccesses:\n\n---- tests::m stdout ----\nhi\n\n\nsuccesses:\n    tests::a\n    tests::m\n"
-            "\nfailures:\n\nfailures:\n" +
-                result_line("FAILED", "2 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out"));
+  EXPECT_EQ(
+      run_terse(steps, {}, true),
+      "\nrunning 3 tests\n.. 2/3\ntests::slow --- FAILED\n"
+      "\nsuccesses:\n\n---- tests::m stdout ----\nhi\n\n\nsuccesses:\n    tests::a\n    tests::m\n"
+      "\nfailures:\n\nfailures:\n" +
+          result_line("FAILED", "2 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out"));
 }
 
 TEST(TerseWriter, ColoursMarksAndFailureWord) {

@@ -1,7 +1,5 @@
 // Tests of the console run: event order of both schedules, capture, outcomes, the long-running
 // warning, fail-fast, I/O errors and the fallback for refused threads.
-#include "runner/run/schedule.hpp"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,8 +15,9 @@
 #include <vector>
 
 #include "runner/check/capture.hpp"
-#include "runner/run/log_file.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/run/log_file.hpp"
+#include "runner/run/schedule.hpp"
 #include "runner/run/selection.hpp"
 #include "runner/run/worker.hpp"
 #include "tests/run/recording_writer.hpp"
@@ -188,15 +187,14 @@ TEST_F(Execution, FailuresAreContainedWithTheirText) {
   ASSERT_EQ(r.writer.finishes.size(), 3u);
   EXPECT_EQ(r.writer.finishes[0].outcome.kind, CheckOutcome::Kind::Failed);
   EXPECT_NE(r.writer.finishes[0].captured.find("\nthread 't::fails' ("), std::string::npos);
-  EXPECT_NE(r.writer.finishes[0].captured.find(
-                ") failed at tests/run/execution_test.cpp:7:5:\nboom\n"),
-            std::string::npos);
-  EXPECT_EQ(r.writer.finishes[1].outcome.kind, CheckOutcome::Kind::Failed);
   EXPECT_NE(
-      r.writer.finishes[1].captured.find(
-          "failed at tests/run/execution_test.cpp:3:8:\ncheck threw an exception of type "
-          "`std::runtime_error`: bad thing\n"),
+      r.writer.finishes[0].captured.find(") failed at tests/run/execution_test.cpp:7:5:\nboom\n"),
       std::string::npos);
+  EXPECT_EQ(r.writer.finishes[1].outcome.kind, CheckOutcome::Kind::Failed);
+  EXPECT_NE(r.writer.finishes[1].captured.find(
+                "failed at tests/run/execution_test.cpp:3:8:\ncheck threw an exception of type "
+                "`std::runtime_error`: bad thing\n"),
+            std::string::npos);
   EXPECT_EQ(r.writer.finishes[2].outcome.kind, CheckOutcome::Kind::Passed);
   EXPECT_EQ(r.writer.final_tally->results_of(CheckOutcome::Kind::Failed).size(), 2u);
 }

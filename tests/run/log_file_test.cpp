@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/run/list_mode.hpp"
 #include "runner/base/output_sink.hpp"
+#include "runner/run/list_mode.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace checkrun {

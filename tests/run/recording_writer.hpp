@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/report/run_tally.hpp"
 #include "runner/report/report_writer.hpp"
+#include "runner/report/run_tally.hpp"
 
 namespace checkrun::testing {
 
@@ -61,16 +61,11 @@ class RecordingWriter final : public ReportWriter, public ListWriter {
 
   static std::string word(const CheckOutcome& outcome) {
     switch (outcome.kind) {
-      case CheckOutcome::Kind::Passed:
-        return "ok";
-      case CheckOutcome::Kind::Failed:
-        return "failed";
-      case CheckOutcome::Kind::FailedWithMessage:
-        return "failed:" + outcome.message;
-      case CheckOutcome::Kind::Ignored:
-        return "ignored";
-      case CheckOutcome::Kind::TimeLimitExceeded:
-        return "time";
+      case CheckOutcome::Kind::Passed: return "ok";
+      case CheckOutcome::Kind::Failed: return "failed";
+      case CheckOutcome::Kind::FailedWithMessage: return "failed:" + outcome.message;
+      case CheckOutcome::Kind::Ignored: return "ignored";
+      case CheckOutcome::Kind::TimeLimitExceeded: return "time";
     }
     return "?";
   }

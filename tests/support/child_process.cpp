@@ -106,11 +106,8 @@ ChildResult run_child(const ChildSpec& spec) {
       out_fd = out.write;
       if (spec.out == Stream::BrokenPipe) close_fd(out.read);
       break;
-    case Stream::DevFull:
-      out_fd = open_high("/dev/full", O_WRONLY);
-      break;
-    case Stream::Closed:
-      break;
+    case Stream::DevFull: out_fd = open_high("/dev/full", O_WRONLY); break;
+    case Stream::Closed: break;
   }
   switch (spec.err) {
     case Stream::Pipe:
@@ -119,11 +116,8 @@ ChildResult run_child(const ChildSpec& spec) {
       err_fd = err.write;
       if (spec.err == Stream::BrokenPipe) close_fd(err.read);
       break;
-    case Stream::DevFull:
-      err_fd = open_high("/dev/full", O_WRONLY);
-      break;
-    case Stream::Closed:
-      break;
+    case Stream::DevFull: err_fd = open_high("/dev/full", O_WRONLY); break;
+    case Stream::Closed: break;
   }
 
   std::vector<char*> argv = c_strings(spec.args);

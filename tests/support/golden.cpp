@@ -30,9 +30,9 @@ std::string golden(std::string_view name) {
     const bool more_w = static_cast<bool>(std::getline(want_lines, w));
     const bool more_g = static_cast<bool>(std::getline(got_lines, g));
     if (!more_w || !more_g || w != g) {
-      return ::testing::AssertionFailure()
-             << golden_path(name) << " differs at line " << line << "\n  golden: "
-             << (more_w ? w : "<end>") << "\n  actual: " << (more_g ? g : "<end>");
+      return ::testing::AssertionFailure() << golden_path(name) << " differs at line " << line
+                                           << "\n  golden: " << (more_w ? w : "<end>")
+                                           << "\n  actual: " << (more_g ? g : "<end>");
     }
     ++line;
   }

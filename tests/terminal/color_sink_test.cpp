@@ -2,9 +2,8 @@
 // the reset or a line feed, and the choice of sink.
 #include "runner/terminal/color_sink.hpp"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +12,6 @@
 #include <string>
 
 #include "tests/terminal/color_fixture.hpp"
-
 
 namespace checkrun {
 namespace {
@@ -119,7 +117,8 @@ TEST(MakeStdoutSink, ChoosesByTerminalDescription) {
   const std::string empty_dir = ::testing::TempDir() + "color_sink_empty_terminfo";
   std::filesystem::create_directories(empty_dir);
   const auto unknown = make_stdout_sink(
-      env_of({{"TERM", "no-such-terminal"}, {"TERMINFO", empty_dir}, {"TERMINFO_DIRS", empty_dir}}), true);
+      env_of({{"TERM", "no-such-terminal"}, {"TERMINFO", empty_dir}, {"TERMINFO_DIRS", empty_dir}}),
+      true);
   EXPECT_NE(dynamic_cast<StdoutSink*>(unknown.get()), nullptr);
 
   const auto mintty_env = env_of(

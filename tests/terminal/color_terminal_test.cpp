@@ -4,9 +4,8 @@
 // with what tput prints.
 #include "runner/terminal/color_terminal.hpp"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -105,9 +104,8 @@ TEST(ColorTerminal, ExpansionErrors) {
       entry_with({{"colors", 8}}, {{"setaf", "\x1b[3%p1%z"}, {"setab", SETAB}, {"sgr", "%p1%s"}}));
   EXPECT_EQ(broken.foreground(1),
             Sequence(std::unexpected(IoError::invalid_data("unknown operator `%z` at byte 6"))));
-  EXPECT_EQ(broken.reset(),
-            Sequence(std::unexpected(
-                IoError::invalid_data("`%s` needs a string but found a number at byte 3"))));
+  EXPECT_EQ(broken.reset(), Sequence(std::unexpected(IoError::invalid_data(
+                                "`%s` needs a string but found a number at byte 3"))));
   // A colour the count rules out is not expanded, so it cannot fail.
   EXPECT_EQ(broken.foreground(8), Sequence(std::nullopt));
 }

@@ -1,10 +1,10 @@
 // Tests of parameterized-string expansion, operator by operator and fault by fault, and padding.
-#include "runner/terminal/string_expander.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "runner/terminal/string_expander.hpp"
 
 namespace checkrun {
 namespace {

@@ -80,13 +80,14 @@ void compare_terminal(const std::string& name, Comparison& result, std::mutex& l
   const TputResult colors = run_tput(name, {"colors"}, DATABASE_DIRS);
   if (colors.status != 0) {
     std::lock_guard guard(lock);
-    result.rejected_by_tput.push_back(name + " (colors: status " +
-                                      std::to_string(colors.status) + ")");
+    result.rejected_by_tput.push_back(name + " (colors: status " + std::to_string(colors.status) +
+                                      ")");
     return;
   }
   if (std::atoi(colors.bytes.c_str()) < 4) return;
   std::vector<TputResult> want;
-  for (const char* color : {"1", "2", "3"}) want.push_back(run_tput(name, {"setaf", color}, DATABASE_DIRS));
+  for (const char* color : {"1", "2", "3"})
+    want.push_back(run_tput(name, {"setaf", color}, DATABASE_DIRS));
   if (want[0].status == 1) return;  // no setaf
   // The reset is sgr0; a description without it resets with sgr, then op.
   for (const char* reset : {"sgr0", "sgr", "op"}) {
@@ -156,7 +157,8 @@ TEST(TerminfoDatabase, EveryColourDescriptionExpandsAsTputDoes) {
 
   std::cout << "compared " << result.compared << " colour descriptions of " << names.size()
             << " database names; rejected by tput: " << result.rejected_by_tput.size() << "\n";
-  for (const std::string& r : result.rejected_by_tput) std::cout << "  rejected by tput: " << r << "\n";
+  for (const std::string& r : result.rejected_by_tput)
+    std::cout << "  rejected by tput: " << r << "\n";
   ASSERT_TRUE(result.differences.empty()) << result.differences.front();
   EXPECT_GT(result.compared, 0u);
 }

@@ -54,9 +54,10 @@ TEST(TputCrafted, ExpandsAsTputDoes) {
   std::string source;
   for (std::size_t i = 0; i < std::size(CASES); ++i) {
     const std::string name = "crafted" + std::to_string(i);
-    source += name + "|" + name + "-a|crafted description " + std::to_string(i) +
-              ",\n\tcolors#256, pairs#64, setab=\\E[4%p1%dm, sgr0=\\E[m,\n\tsetaf=" +
-              CASES[i].setaf + ",\n";
+    source +=
+        name + "|" + name + "-a|crafted description " + std::to_string(i) +
+        ",\n\tcolors#256, pairs#64, setab=\\E[4%p1%dm, sgr0=\\E[m,\n\tsetaf=" + CASES[i].setaf +
+        ",\n";
   }
   write_file(db.path() / "crafted.ti", source);
   const std::string file = shell_quote((db.path() / "crafted.ti").string());
@@ -71,8 +72,8 @@ TEST(TputCrafted, ExpandsAsTputDoes) {
   for (std::size_t i = 0; i < std::size(CASES); ++i) {
     const std::string name = "crafted" + std::to_string(i);
     SCOPED_TRACE(std::string(CASES[i].setaf) + " with " + std::to_string(CASES[i].color));
-    const auto want =
-        terminal_test::run_tput(name, {"setaf", std::to_string(CASES[i].color)}, db.path().string());
+    const auto want = terminal_test::run_tput(name, {"setaf", std::to_string(CASES[i].color)},
+                                              db.path().string());
     ASSERT_EQ(want.status, 0);
     const auto terminal = ColorTerminal::from_environment(
         fake_environment({{"TERM", name}, {"TERMINFO", db.path().string()}}));

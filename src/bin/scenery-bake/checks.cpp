@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "lib/bake_mode.hpp"
-#include "runner/check/check.hpp"
 #include "runner/base/utf8.hpp"
+#include "runner/check/check.hpp"
 #include "src/bin/scenery-bake/debug_forms.hpp"
 #include "src/bin/scenery-bake/hex.hpp"
 #include "src/bin/scenery-bake/landblock.hpp"

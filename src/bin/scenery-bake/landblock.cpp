@@ -79,19 +79,19 @@ std::expected<std::vector<LandblockKey>, BakeError> parse_rectangle(std::string_
   if (!high) return std::unexpected(std::move(high.error()));
 
   if (*high < *low)
-    return std::unexpected(BakeError::from_message(
-        "--landblocks range high `" + alt_hex(*high) + "` is below low `" + alt_hex(*low) + "`"));
+    return std::unexpected(BakeError::from_message("--landblocks range high `" + alt_hex(*high) +
+                                                   "` is below low `" + alt_hex(*low) + "`"));
   for (std::uint32_t bound : {*low, *high})
     if (bound > 0xFFFFu)
-      return std::unexpected(
-          BakeError::from_message(quoted("range bound ", alt_hex(bound), " is wider than 16 bits")));
+      return std::unexpected(BakeError::from_message(
+          quoted("range bound ", alt_hex(bound), " is wider than 16 bits")));
 
   const std::uint32_t lx = *low >> 8, ly = *low & 0xFFu;
   const std::uint32_t hx = *high >> 8, hy = *high & 0xFFu;
   if (hx < lx || hy < ly)
-    return std::unexpected(BakeError::from_message(
-        "--landblocks rectangle: hi=(" + alt_hex(hx) + "," + alt_hex(hy) + ") must dominate lo=(" +
-        alt_hex(lx) + "," + alt_hex(ly) + ")"));
+    return std::unexpected(BakeError::from_message("--landblocks rectangle: hi=(" + alt_hex(hx) +
+                                                   "," + alt_hex(hy) + ") must dominate lo=(" +
+                                                   alt_hex(lx) + "," + alt_hex(ly) + ")"));
 
   std::vector<LandblockKey> keys;
   keys.reserve(std::size_t{hx - lx + 1} * std::size_t{hy - ly + 1});

@@ -60,35 +60,47 @@ std::expected<void, BakeError> write_placement_line(ByteSink& sink, const Placem
   const std::array<float, 8> floats = {p.x, p.y, p.z, p.qw, p.qx, p.qy, p.qz, p.scale};
   std::array<FloatText, 8> texts;
   std::array<std::size_t, 8> lengths;
-  for (std::size_t i = 0; i < floats.size(); ++i) lengths[i] = six_decimal_into(texts[i], floats[i]);
+  for (std::size_t i = 0; i < floats.size(); ++i)
+    lengths[i] = six_decimal_into(texts[i], floats[i]);
   const auto text = [&](std::size_t i) { return std::string_view{texts[i].data(), lengths[i]}; };
 
   const std::string id = checkrun::hex_text(p.obj_id, checkrun::HexCase::Upper, 8);
   std::array<char, 3 * 10> decimals;  // three 32-bit numbers, at most ten digits each
   const auto decimal = [&](std::size_t slot, std::uint32_t value) {
     char* first = decimals.data() + slot * 10;
-    return std::string_view{first, static_cast<std::size_t>(
-                                       std::to_chars(first, first + 10, value).ptr - first)};
+    return std::string_view{
+        first, static_cast<std::size_t>(std::to_chars(first, first + 10, value).ptr - first)};
   };
   const std::string_view cell_x = decimal(0, p.source_cell_x);
   const std::string_view cell_y = decimal(1, p.source_cell_y);
   const std::string_view obj_idx = decimal(2, p.source_obj_idx);
 
   // The pieces in line order; each goes to the sink as it comes, and the first failure stops.
-  const std::array<std::string_view, 25> pieces = {
-      "{\"obj_id\":\"0x", id,
-      "\",\"x\":",        text(0),
-      ",\"y\":",          text(1),
-      ",\"z\":",          text(2),
-      ",\"qw\":",         text(3),
-      ",\"qx\":",         text(4),
-      ",\"qy\":",         text(5),
-      ",\"qz\":",         text(6),
-      ",\"scale\":",      text(7),
-      ",\"source_cell_x\":", cell_x,
-      ",\"source_cell_y\":", cell_y,
-      ",\"source_obj_idx\":", obj_idx,
-      "}\n"};
+  const std::array<std::string_view, 25> pieces = {"{\"obj_id\":\"0x",
+                                                   id,
+                                                   "\",\"x\":",
+                                                   text(0),
+                                                   ",\"y\":",
+                                                   text(1),
+                                                   ",\"z\":",
+                                                   text(2),
+                                                   ",\"qw\":",
+                                                   text(3),
+                                                   ",\"qx\":",
+                                                   text(4),
+                                                   ",\"qy\":",
+                                                   text(5),
+                                                   ",\"qz\":",
+                                                   text(6),
+                                                   ",\"scale\":",
+                                                   text(7),
+                                                   ",\"source_cell_x\":",
+                                                   cell_x,
+                                                   ",\"source_cell_y\":",
+                                                   cell_y,
+                                                   ",\"source_obj_idx\":",
+                                                   obj_idx,
+                                                   "}\n"};
   for (const std::string_view piece : pieces) {
     if (auto written = sink.write(piece); !written)
       return std::unexpected(BakeError::from_os_error(written.error()));

@@ -12,7 +12,7 @@ struct DistributionSummary {
   std::uint64_t min = 0;
   std::uint64_t median = 0;  ///< the value at position n / 2 of the ascending order (upper middle)
   std::uint64_t max = 0;
-  std::uint64_t sum = 0;     ///< modulo 2^64: overflow wraps and is not reported
+  std::uint64_t sum = 0;  ///< modulo 2^64: overflow wraps and is not reported
   std::uint64_t nonzero = 0;
 
   bool operator==(const DistributionSummary&) const = default;
