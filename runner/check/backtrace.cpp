@@ -4,6 +4,7 @@
 
 #include <execinfo.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -55,33 +56,40 @@ BacktraceStyle backtrace_style() {
 
 std::vector<BacktraceFrame> capture_backtrace() {
   std::array<void*, MAX_FRAMES> addresses{};
-  const int count = ::backtrace(addresses.data(), MAX_FRAMES);
-  std::vector<BacktraceFrame> frames;
-  frames.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+  const int found = ::backtrace(addresses.data(), MAX_FRAMES);
+  const std::size_t count = found > 0 ? static_cast<std::size_t>(found) : 0;
+  std::array<std::uintptr_t, MAX_FRAMES> pcs{};
+  for (std::size_t i = 0; i < count; ++i) pcs[i] = reinterpret_cast<std::uintptr_t>(addresses[i]);
+  std::vector<BacktraceFrame> frames =
+      frames_of(std::span<const std::uintptr_t>(pcs.data(), count));
   // Frames above this function (a sanitizer's interceptor of backtrace, say) are not the
   // caller's concern; they are dropped once this function's own frame is recognised.
-  std::size_t own_frame = 0;
-  bool own_frame_found = false;
-  for (int i = 0; i < count; ++i) {
+  const auto own_frame = std::find_if(frames.begin(), frames.end(), [](const BacktraceFrame& f) {
+    return f.name == "checkrun::capture_backtrace()";
+  });
+  if (own_frame != frames.end()) frames.erase(frames.begin(), own_frame + 1);
+  return frames;
+}
+
+std::vector<BacktraceFrame> frames_of(std::span<const std::uintptr_t> pcs,
+                                      std::optional<std::size_t> interrupted) {
+  std::vector<BacktraceFrame> frames;
+  frames.reserve(pcs.size());
+  for (std::size_t i = 0; i < pcs.size(); ++i) {
     BacktraceFrame frame;
-    frame.address = reinterpret_cast<std::uintptr_t>(addresses[static_cast<std::size_t>(i)]);
+    frame.address = pcs[i];
     // A return address points just past the call; look up the call itself so that a call in
-    // the last instruction of a function still names that function.
-    const std::uintptr_t lookup = frame.address > 0 ? frame.address - 1 : 0;
+    // the last instruction of a function still names that function. The instruction that a
+    // signal stopped is looked up as it is.
+    const bool exact = interrupted == i;
+    const std::uintptr_t lookup = exact || frame.address == 0 ? frame.address : frame.address - 1;
     CodeLocation where = describe_code_address(lookup);
-    if (!own_frame_found && where.name == "checkrun::capture_backtrace()") {
-      own_frame = frames.size();
-      own_frame_found = true;
-    }
     frame.name = std::move(where.name);
     frame.module = std::move(where.module);
     if (!frame.module.empty()) frame.offset = where.offset + (frame.address - lookup);
     frame.file = std::move(where.file);
     frame.line = where.line;
     frames.push_back(std::move(frame));
-  }
-  if (own_frame_found) {
-    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(own_frame + 1));
   }
   return frames;
 }

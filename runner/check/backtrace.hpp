@@ -2,7 +2,10 @@
 #ifndef RUNNER_CHECK_BACKTRACE_HPP
 #define RUNNER_CHECK_BACKTRACE_HPP
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +41,12 @@ struct BacktraceFrame {
 /// and demangled: from the program's full symbol table, so functions with internal linkage are
 /// named too, with the source line where the build carries debug information.
 std::vector<BacktraceFrame> capture_backtrace();
+
+/// Names the frames of a stack recorded as raw program counters, innermost first. Each is a return
+/// address, named after the call just before it, except the one at `interrupted`: the very
+/// instruction that a signal stopped, named as it is.
+std::vector<BacktraceFrame> frames_of(std::span<const std::uintptr_t> pcs,
+                                      std::optional<std::size_t> interrupted = std::nullopt);
 
 /// The frames the short style shows: the failure machinery at the top of the stack and the
 /// runner's own frames below the check are left out; nothing is shown past `main`.
