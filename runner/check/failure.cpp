@@ -198,7 +198,22 @@ void write_failure_text(const SourcePos& pos, std::string_view message) {
 }
 
 void write_failure_text_of(std::string_view thread, pid_t thread_id, const SourcePos& pos,
-                           std::string_view message, std::string_view backtrace_note) {
+                           std::string_view message, std::span<const std::uintptr_t> stack,
+                           std::optional<std::size_t> interrupted) {
+  const BacktraceStyle style = backtrace_style();
+  std::string backtrace;
+  if (style != BacktraceStyle::Off) {
+    std::vector<BacktraceFrame> frames = frames_of(stack, interrupted);
+    if (style == BacktraceStyle::Short) {
+      // Above the instruction that the signal stopped lie only the handler and the kernel's
+      // return path, which the short style leaves out like the rest of the failure machinery.
+      if (interrupted && *interrupted <= frames.size()) {
+        frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(*interrupted));
+      }
+      frames = short_frames(frames);
+    }
+    backtrace = format_backtrace(frames, style);
+  }
   // The other thread may have stopped while it held the lock, and then never gives it back: wait
   // a little for it, then write regardless.
   std::unique_lock<std::recursive_mutex> lock(failure_output_mutex(), std::defer_lock);
@@ -207,8 +222,8 @@ void write_failure_text_of(std::string_view thread, pid_t thread_id, const Sourc
   }
   const Destination out{};
   write_header_and_message(out, thread, thread_id, pos, message);
-  if (backtrace_style() != BacktraceStyle::Off) {
-    out.write(backtrace_note);
+  if (style != BacktraceStyle::Off) {
+    out.write(backtrace);
   } else if (note_pending.exchange(false)) {
     out.write(BACKTRACE_NOTE_LINE);
   }

@@ -4,6 +4,10 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,10 +40,11 @@ void write_failure_text(const SourcePos& pos, std::string_view message);
 
 /// Writes to standard error the failure text of another thread, one that cannot write its own:
 /// the header names `thread` and `thread_id`, then the message, then the one-time note while
-/// backtraces are off, or `backtrace_note` (a whole line) while they are on, since the calling
-/// thread's frames would tell nothing about the other thread.
+/// backtraces are off, or while they are on the backtrace of that thread's `stack`, program
+/// counters recorded on it (see frames_of for `interrupted`).
 void write_failure_text_of(std::string_view thread, pid_t thread_id, const SourcePos& pos,
-                           std::string_view message, std::string_view backtrace_note);
+                           std::string_view message, std::span<const std::uintptr_t> stack,
+                           std::optional<std::size_t> interrupted);
 
 /// The exception being handled, for failure messages: its type between back-ticks, then ": " and
 /// its what() text when it derives from std::exception ("`std::out_of_range`: bad index").

@@ -3,11 +3,12 @@
 //
 // The handler runs on the crashed thread and does only what is safe in a signal handler: it
 // claims the one crash slot with an atomic exchange, records the signal, the thread and the
-// check, posts a semaphore and then waits, so that the thread's stack and everything it holds
-// stay as they were; after a minute it ends the process by the signal itself. A watcher thread,
-// blocked on the semaphore, hands the news to the main thread over the result channel; the main
-// thread, which is healthy, does the reporting. A fault on any other thread, a second fault, or one
-// while no run watches, takes the signal's default action at once.
+// check, posts a semaphore, records the thread's stack as bare program counters while backtraces
+// are on (the main thread names them) and then waits, so that the thread's stack and everything
+// it holds stay as they were; after a minute it ends the process by the signal itself. A watcher
+// thread, blocked on the semaphore, hands the news to the main thread over the result channel; the
+// main thread, which is healthy, does the reporting. A fault on any other thread, a second fault,
+// or one while no run watches, takes the signal's default action at once.
 #include "runner/run/crash_guard.hpp"
 
 #include <semaphore.h>
@@ -16,6 +17,7 @@
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+#include <unwind.h>
 
 #include <algorithm>
 #include <array>
@@ -27,6 +29,7 @@
 #include <system_error>
 #include <utility>
 
+#include "runner/check/backtrace.hpp"
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/failure.hpp"
 
@@ -58,6 +61,11 @@ constexpr std::size_t MIN_SIGNAL_STACK = 64 * 1024;
 constexpr int LOCK_ATTEMPTS = 100;
 constexpr std::chrono::milliseconds LOCK_PAUSE{2};
 
+// The most frames of a crashed thread's stack that are recorded.
+constexpr std::size_t MAX_CRASH_FRAMES = 64;
+// How long the main thread waits for the crashed thread to record its stack.
+constexpr int STACK_ATTEMPTS = 500;
+
 // How long a crashed thread waits for the main thread to finish the report and end the process.
 constexpr timespec REPORT_PATIENCE{60, 0};
 
@@ -80,6 +88,13 @@ std::atomic<bool> claimed{false};
 std::atomic<bool> recorded{false};
 CrashRecord record;
 sem_t wake_semaphore;
+// Set at installation: whether the handler records the crashed thread's stack.
+bool record_stacks = false;
+// The crashed thread's stack, published by `stack_recorded` once the walk is over.
+std::array<std::uintptr_t, MAX_CRASH_FRAMES> crash_stack{};
+std::size_t crash_stack_size = 0;
+std::optional<std::size_t> crash_interrupted;
+std::atomic<bool> stack_recorded{false};
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -93,6 +108,37 @@ void take_default_action(int signal) {
   ::sigaddset(&set, signal);
   ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(signal);
+}
+
+// The state of one walk over a stack: the frames recorded so far and the interrupted one.
+struct StackWalk {
+  std::span<std::uintptr_t> pcs;
+  std::size_t count = 0;
+  std::optional<std::size_t> interrupted;
+};
+
+_Unwind_Reason_Code record_frame(_Unwind_Context* context, void* data) {
+  StackWalk& walk = *static_cast<StackWalk*>(data);
+  if (walk.count == walk.pcs.size()) return _URC_END_OF_STACK;
+  int before_instruction = 0;
+  const _Unwind_Ptr pc = _Unwind_GetIPInfo(context, &before_instruction);
+  if (pc == 0) return _URC_END_OF_STACK;
+  // Only the frame that a signal stopped holds the address of the instruction itself rather
+  // than a return address.
+  if (before_instruction != 0 && !walk.interrupted) walk.interrupted = walk.count;
+  walk.pcs[walk.count++] = static_cast<std::uintptr_t>(pc);
+  return _URC_NO_REASON;
+}
+
+// Walks the calling thread's stack into `pcs`. From a signal handler the walk passes the
+// kernel's signal frame, whose return path carries the unwinding tables for it, on into the
+// interrupted code. Once a first walk has been made it allocates nothing, but it takes locks:
+// the loader's over the list of loaded objects, and in a static program the unwinder's own.
+StackWalk walk_stack(std::span<std::uintptr_t> pcs) {
+  StackWalk walk;
+  walk.pcs = pcs;
+  _Unwind_Backtrace(record_frame, &walk);
+  return walk;
 }
 
 void on_fatal_signal(int signal, siginfo_t* /*info*/, void* /*context*/) {
@@ -113,6 +159,15 @@ void on_fatal_signal(int signal, siginfo_t* /*info*/, void* /*context*/) {
   record.buffer = own.buffer;
   recorded.store(true, std::memory_order_release);
   ::sem_post(&wake_semaphore);
+  // The stack is walked once the main thread is on its way, which waits only a while for it:
+  // a walk that cannot finish (the thread stopped inside the unwinder, holding its lock) holds
+  // up nothing.
+  if (record_stacks) {
+    const StackWalk walk = walk_stack(crash_stack);
+    crash_stack_size = walk.count;
+    crash_interrupted = walk.interrupted;
+    stack_recorded.store(true, std::memory_order_release);
+  }
   // Held here while the main thread reports, with every signal blocked. Should the report get
   // stuck (on a lock that this thread holds, say one of the allocator's), the process still
   // ends by the signal once the patience runs out.
@@ -174,6 +229,13 @@ void install_crash_guard() {
   if constexpr (!GUARD_AVAILABLE) return;
   static const bool done = [] {
     if (::sem_init(&wake_semaphore, 0, 0) != 0) return false;
+    record_stacks = backtrace_style() != BacktraceStyle::Off;
+    if (record_stacks) {
+      // The first walk may load the unwinder and set up its tables, which allocates; that
+      // happens here rather than in the handler.
+      std::array<std::uintptr_t, 4> warm_up{};
+      (void)walk_stack(warm_up);
+    }
     bool any = false;
     for (const int signal : GUARDED_SIGNALS) {
       struct sigaction previous {};
@@ -243,6 +305,15 @@ CheckCrashScope::~CheckCrashScope() {
 
 std::optional<CrashRecord> crash_record() {
   if (!recorded.load(std::memory_order_acquire)) return std::nullopt;
+  for (int attempt = 0; record_stacks && attempt < STACK_ATTEMPTS; ++attempt) {
+    if (stack_recorded.load(std::memory_order_acquire)) {
+      CrashRecord with_stack = record;
+      with_stack.stack = std::span<const std::uintptr_t>(crash_stack.data(), crash_stack_size);
+      with_stack.interrupted = crash_interrupted;
+      return with_stack;
+    }
+    std::this_thread::sleep_for(LOCK_PAUSE);
+  }
   return record;
 }
 

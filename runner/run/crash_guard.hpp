@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,11 +17,6 @@
 #include "runner/check/capture.hpp"
 
 namespace checkrun {
-
-/// What the failure text of a crashed check shows in place of a backtrace: the main thread
-/// writes it, and it cannot walk the frames of the stopped thread.
-inline constexpr std::string_view NO_BACKTRACE_NOTE =
-    "note: no backtrace: the frames of a thread stopped by a signal cannot be shown\n";
 
 /// The message of a check ended by `signal`: "received signal SIGSEGV (11, Segmentation fault)".
 std::string signal_message(int signal);
@@ -59,16 +55,23 @@ class CheckCrashScope {
   CheckCrashScope& operator=(const CheckCrashScope&) = delete;
 };
 
-/// The first crash of a check: its signal, the thread it hit, the check and its capture buffer.
+/// The first crash of a check: its signal, the thread it hit, the check and its capture buffer,
+/// and, while backtraces are on, the crashed thread's stack as the handler found it.
 /// The crashed thread never resumes, so the buffer stays alive; its lock may be held for good.
 struct CrashRecord {
   int signal = 0;
   pid_t thread_id = 0;
   std::uint64_t id = 0;
   CaptureBuffer* buffer = nullptr;
+  /// Program counters, innermost first: the handler's own frame, the return path into the
+  /// kernel, then the crashed code. Empty while backtraces are off.
+  std::span<const std::uintptr_t> stack;
+  /// The index in `stack` of the instruction that the signal stopped, when the walk found it.
+  std::optional<std::size_t> interrupted;
 };
 
-/// The crash that stopped the run, once one has happened.
+/// The crash that stopped the run, once one has happened; while backtraces are on, it waits a
+/// while for the crashed thread to record its stack, and goes without it after that.
 std::optional<CrashRecord> crash_record();
 
 /// Watches for a crash while a run goes on: `wake` runs on a thread of its own when one happens,

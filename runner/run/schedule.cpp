@@ -302,7 +302,7 @@ IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
   if (raw_output) (void)write_all(STDOUT_FILENO, captured);
   const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
                       static_cast<std::uint32_t>(check.start_col)};
-  write_failure_text_of(check.name, crash.thread_id, pos, message, NO_BACKTRACE_NOTE);
+  write_failure_text_of(check.name, crash.thread_id, pos, message, crash.stack, crash.interrupted);
   return results.handle(CompletedCheck{crash.id, check,
                                        CheckOutcome{Kind::FailedWithMessage, message}, std::nullopt,
                                        std::move(captured)});

@@ -28,8 +28,6 @@ const std::string PROBE = E2E_CRASH_PROBE_PATH;
 const std::string SOURCE = "tests/programs/crash_probe_main.cpp";
 const std::string NOTE =
     "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
-const std::string NO_BACKTRACE =
-    "note: no backtrace: the frames of a thread stopped by a signal cannot be shown\n";
 const std::string SEGV = "received signal SIGSEGV (11, Segmentation fault)";
 const std::string NULL_OUT = "printed before the null dereference\n";
 const std::string JUNIT_HEAD =
@@ -316,16 +314,34 @@ TEST(Crash, OtherCheckStillRunning) {
   }
 }
 
-// With backtraces asked for, the failure text says why it has none; without capture the output
-// went out as it was printed, and the report shows none.
+// With backtraces asked for, the failure text shows the crashed thread's stack: in the short
+// form from the faulting function on, the signal handler and the return path above it left out;
+// in the full form every frame. Without capture the output went out as it was printed, and the
+// report shows none.
 TEST(Crash, BacktraceRequestedAndNoCapture) {
   if (SANITIZED) GTEST_SKIP() << "the sanitizer reports crashes itself (see SanitizerReports)";
   const std::string name = "crash::null_dereference";
+  const std::string check_frame = "(anonymous namespace)::null_dereference()";
   const ProbeRun traced =
       run_probe(Format::Pretty, {"--test-threads=1", "null_dereference"}, {"SCENERY_BACKTRACE=1"});
   expect_signal(traced.result, SIGSEGV);
-  EXPECT_EQ(normalise(traced.result.err),
-            "warning: `--logfile` is deprecated" + failure_text(name, SEGV, NO_BACKTRACE));
+  const std::string head = "warning: `--logfile` is deprecated" + failure_text(name, SEGV, "");
+  const std::string traced_err = normalise(traced.result.err);
+  EXPECT_EQ(traced_err.substr(0, head.size()), head);
+  const std::string first_frame = "stack backtrace:\n  0: " + check_frame + "\n";
+  EXPECT_EQ(traced_err.substr(head.size(), first_frame.size()), first_frame) << traced_err;
+
+  const ProbeRun full = run_probe(Format::Pretty, {"--test-threads=1", "null_dereference"},
+                                  {"SCENERY_BACKTRACE=full"});
+  expect_signal(full.result, SIGSEGV);
+  const std::string full_err = normalise(full.result.err);
+  EXPECT_EQ(full_err.substr(0, head.size()), head);
+  const std::string frames = full_err.substr(head.size());
+  EXPECT_TRUE(frames.starts_with("stack backtrace:\n  0: checkrun::")) << frames;
+  const std::size_t check_at = frames.find(": " + check_frame + " [");
+  ASSERT_NE(check_at, std::string::npos) << frames;
+  EXPECT_NE(frames.find("\n  1: "), std::string::npos);
+  EXPECT_LT(frames.find("\n  1: "), check_at) << frames;
 
   const ProbeRun direct =
       run_probe(Format::Pretty, {"--test-threads=1", "--nocapture", "null_dereference"});
