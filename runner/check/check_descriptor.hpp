@@ -14,7 +14,7 @@ enum class CheckKind { Unit, Integration, Documentation, Unknown };
 /// Whether a check passes by failing.
 enum class ShouldFail { No, Yes, YesWithMessage };
 
-/// A check's entry: passes by returning, fails by unwinding (see runner/check.hpp).
+/// A check's entry: passes by returning, fails by unwinding (see runner/check/check.hpp).
 using CheckFn = void (*)();
 
 /// A registered check. Plain value; the runner works on its own copies.
