@@ -53,6 +53,39 @@ void* worker_main(void* arg) noexcept {
   return run_worker_exit_work() ? nullptr : ABNORMAL_END;
 }
 
+// ThreadSanitizer needs room of its own on every thread's stack and enlarges a stack asked for
+// by size; a stack handed over whole cannot grow, so under it the thread library maps each
+// worker's stack as it would without the pool.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool RUNNER_OWNS_STACKS = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool RUNNER_OWNS_STACKS = false;
+#else
+constexpr bool RUNNER_OWNS_STACKS = true;
+#endif
+#else
+constexpr bool RUNNER_OWNS_STACKS = true;
+#endif
+
+// Starts a worker on a stack of `size` bytes that the thread library maps.
+std::expected<WorkerThread, int> spawn_on_library_stack(std::size_t size, std::string& name,
+                                                        std::function<void()>& body) {
+  pthread_attr_t attr;
+  if (const int rc = ::pthread_attr_init(&attr); rc != 0) return std::unexpected(rc);
+  if (::pthread_attr_setstacksize(&attr, size) != 0) {
+    ::pthread_attr_destroy(&attr);
+    ::pthread_attr_init(&attr);
+  }
+  auto start = std::make_unique<WorkerStart>(WorkerStart{std::move(name), std::move(body)});
+  WorkerThread worker{};
+  const int rc = ::pthread_create(&worker.thread, &attr, worker_main, start.get());
+  ::pthread_attr_destroy(&attr);
+  if (rc != 0) return std::unexpected(rc);
+  start.release();  // now owned by the new thread
+  return worker;
+}
+
 }  // namespace
 
 std::size_t stack_size_from_setting(const std::optional<std::string>& value) {
@@ -79,6 +112,7 @@ std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<vo
         std::max(static_cast<std::size_t>(PTHREAD_STACK_MIN), MIN_WORKER_STACK);
     return StackPool(std::clamp(worker_stack_size(), minimum, MAX_WORKER_STACK));
   }();
+  if constexpr (!RUNNER_OWNS_STACKS) return spawn_on_library_stack(stacks.stack_size(), name, body);
   const auto stack = stacks.take();
   if (!stack) return std::unexpected(EAGAIN);
 
