@@ -94,6 +94,8 @@ std::size_t stack_size_from_setting(const std::optional<std::string>& value) {
   return bytes ? static_cast<std::size_t>(*bytes) : DEFAULT_WORKER_STACK;
 }
 
+bool runner_owns_worker_stacks() { return RUNNER_OWNS_STACKS; }
+
 std::size_t worker_stack_size() {
   static const std::size_t size = stack_size_from_setting(env_text(MIN_STACK_VARIABLE));
   return size;

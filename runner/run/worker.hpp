@@ -64,6 +64,10 @@ bool run_worker_exit_work();
 /// call, else DEFAULT_WORKER_STACK.
 std::size_t worker_stack_size();
 
+/// Whether workers run on stacks the runner maps and reuses; not under ThreadSanitizer, which
+/// enlarges a thread's stack for its own use and so needs the thread library to map it.
+bool runner_owns_worker_stacks();
+
 /// The stack size a setting asks for: a decimal number of bytes (optional leading "+"), else
 /// DEFAULT_WORKER_STACK.
 std::size_t stack_size_from_setting(const std::optional<std::string>& value);

@@ -70,6 +70,7 @@ TEST(Worker, NamedWithConfiguredStack) {
 // A joined worker's stack goes to the next worker; two workers at once get two stacks. The
 // stack is the size asked for and has a guard page below it.
 TEST(Worker, StacksReusedAfterJoin) {
+  if (!runner_owns_worker_stacks()) GTEST_SKIP() << "the thread library maps the stacks here";
   auto first = spawn_worker("a", [] {});
   ASSERT_TRUE(first.has_value());
   const void* const first_stack = first->stack.base;
