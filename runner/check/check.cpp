@@ -69,25 +69,24 @@ std::string thrown_text() {
   }
 }
 
-}  // namespace
-
-void fail_threw_nothing(std::string_view statement, std::string_view type, const SourcePos& pos) {
-  std::string message = "expected `";
-  message += statement;
-  message += "` to throw `";
-  message += type;
-  message += "`, but it threw nothing";
-  fail_check(pos, message);
-}
-
-void fail_threw_other(std::string_view statement, std::string_view type, const SourcePos& pos) {
+// "expected `STATEMENT` to throw `TYPE`, but it threw ", completed by what it threw.
+std::string expected_to_throw(std::string_view statement, std::string_view type) {
   std::string message = "expected `";
   message += statement;
   message += "` to throw `";
   message += type;
   message += "`, but it threw ";
-  message += thrown_text();
-  fail_check(pos, message);
+  return message;
+}
+
+}  // namespace
+
+void fail_threw_nothing(std::string_view statement, std::string_view type, const SourcePos& pos) {
+  fail_check(pos, expected_to_throw(statement, type) + "nothing");
+}
+
+void fail_threw_other(std::string_view statement, std::string_view type, const SourcePos& pos) {
+  fail_check(pos, expected_to_throw(statement, type) + thrown_text());
 }
 
 void fail_threw(std::string_view statement, const SourcePos& pos) {

@@ -16,9 +16,9 @@
 #include "runner/base/source_pos.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/check.hpp"
-#include "runner/check/check_descriptor.hpp"
 #include "runner/check/process_start.hpp"
 #include "runner/run/runner_main.hpp"
+#include "tests/programs/probe_descriptor.hpp"
 
 namespace {
 
@@ -102,16 +102,9 @@ void throws_through_noexcept() {
   release();
 }
 
-checkrun::CheckDescriptor descriptor(std::string name, std::size_t line, checkrun::CheckFn entry) {
-  checkrun::CheckDescriptor d;
-  d.name = "fault::" + name;
-  d.source_path = std::string(SOURCE);
-  d.start_line = line;
-  d.start_col = 6;
-  d.end_line = line;
-  d.end_col = 6 + name.size();
-  d.entry = entry;
-  return d;
+checkrun::CheckDescriptor descriptor(std::string_view name, std::size_t line,
+                                     checkrun::CheckFn entry) {
+  return probes::descriptor("fault", name, SOURCE, line, entry);
 }
 
 // In ascending byte order of the names, as a registry is; the lines are those of the functions.

@@ -17,10 +17,10 @@
 #include "runner/base/source_pos.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/check.hpp"
-#include "runner/check/check_descriptor.hpp"
 #include "runner/check/process_start.hpp"
 #include "runner/run/runner_main.hpp"
 #include "runner/run/worker.hpp"
+#include "tests/programs/probe_descriptor.hpp"
 
 namespace {
 
@@ -76,16 +76,9 @@ void aborts() {
   std::terminate();
 }
 
-checkrun::CheckDescriptor descriptor(std::string name, std::size_t line, checkrun::CheckFn entry) {
-  checkrun::CheckDescriptor d;
-  d.name = "probe::" + name;
-  d.source_path = std::string(SOURCE);
-  d.start_line = line;
-  d.start_col = 6;
-  d.end_line = line;
-  d.end_col = 6 + name.size();
-  d.entry = entry;
-  return d;
+checkrun::CheckDescriptor descriptor(std::string_view name, std::size_t line,
+                                     checkrun::CheckFn entry) {
+  return probes::descriptor("probe", name, SOURCE, line, entry);
 }
 
 // In ascending byte order of the names, as a registry is; the lines are those of the functions.
