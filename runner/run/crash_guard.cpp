@@ -180,14 +180,6 @@ void on_fatal_signal(int signal, siginfo_t* /*info*/, void* /*context*/) {
   for (;;) ::sigsuspend(&all);
 }
 
-std::size_t signal_stack_size() {
-  const long page = ::sysconf(_SC_PAGESIZE);
-  const std::size_t size = std::max(static_cast<std::size_t>(SIGSTKSZ), MIN_SIGNAL_STACK);
-  if (page <= 0) return size;
-  const auto p = static_cast<std::size_t>(page);
-  return (size + p - 1) / p * p;
-}
-
 // Waits a little for a lock that a stopped thread may hold for good; true when it was taken.
 template <class Mutex>
 bool try_lock_for_a_while(Mutex& mutex) {
@@ -213,6 +205,14 @@ constexpr std::array<SignalName, 5> SIGNAL_NAMES = {{
 }};
 
 }  // namespace
+
+std::size_t worker_signal_stack_size() {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  const std::size_t size = std::max(static_cast<std::size_t>(SIGSTKSZ), MIN_SIGNAL_STACK);
+  if (page <= 0) return size;
+  const auto p = static_cast<std::size_t>(page);
+  return (size + p - 1) / p * p;
+}
 
 std::string signal_message(int signal) {
   const std::string number = std::to_string(signal);
@@ -256,7 +256,7 @@ void install_crash_guard() {
 
 bool crash_guard_installed() { return installed.load(std::memory_order_relaxed); }
 
-WorkerSignalStack::WorkerSignalStack() {
+WorkerSignalStack::WorkerSignalStack(void* provided, std::size_t provided_size) {
   // In sanitizer builds the stack serves the sanitizer's handlers, which report a stack
   // overflow only when they have a stack to run on.
   if (GUARD_AVAILABLE && !crash_guard_installed()) return;
@@ -264,20 +264,23 @@ WorkerSignalStack::WorkerSignalStack() {
   stack_t current{};
   // A stack that the thread already has (from a runtime that started it) serves as well.
   if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
-  const std::size_t size = signal_stack_size();
-  void* memory =
-      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  const bool mapped = provided == nullptr;
+  const std::size_t size = mapped ? worker_signal_stack_size() : provided_size;
+  void* memory = mapped ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)
+                        : provided;
   // Without a stack of its own the worker is still guarded, except against an overflow.
   if (memory == MAP_FAILED) return;
   stack_t alternate{};
   alternate.ss_sp = memory;
   alternate.ss_size = size;
   if (::sigaltstack(&alternate, nullptr) != 0) {
-    ::munmap(memory, size);
+    if (mapped) ::munmap(memory, size);
     return;
   }
   stack_ = memory;
   size_ = size;
+  mapped_ = mapped;
 }
 
 WorkerSignalStack::~WorkerSignalStack() {
@@ -286,7 +289,7 @@ WorkerSignalStack::~WorkerSignalStack() {
   stack_t off{};
   off.ss_flags = SS_DISABLE;
   ::sigaltstack(&off, nullptr);
-  ::munmap(stack_, size_);
+  if (mapped_) ::munmap(stack_, size_);
 }
 
 CheckCrashScope::CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer) {

@@ -29,13 +29,18 @@ void install_crash_guard();
 /// True once install_crash_guard has put handlers in place.
 bool crash_guard_installed();
 
+/// The size of a worker's alternate signal stack, in whole pages.
+std::size_t worker_signal_stack_size();
+
 /// Held by a worker thread for its whole life: marks it as a worker and gives it an alternate
 /// signal stack of its own (unless it already has one), so that a check that overflows its
-/// stack can still be caught. Nothing happens while the guard is not installed, except in
-/// sanitizer builds, where the stack lets the sanitizer report a stack overflow.
+/// stack can still be caught. The stack is `provided` (`provided_size` bytes, kept by the
+/// caller) or, without one, mapped here and unmapped at the end. Nothing happens while the
+/// guard is not installed, except in sanitizer builds, where the stack lets the sanitizer report
+/// a stack overflow.
 class WorkerSignalStack {
  public:
-  WorkerSignalStack();
+  explicit WorkerSignalStack(void* provided = nullptr, std::size_t provided_size = 0);
   ~WorkerSignalStack();
   WorkerSignalStack(const WorkerSignalStack&) = delete;
   WorkerSignalStack& operator=(const WorkerSignalStack&) = delete;
@@ -43,6 +48,7 @@ class WorkerSignalStack {
  private:
   void* stack_ = nullptr;
   std::size_t size_ = 0;
+  bool mapped_ = false;
 };
 
 /// Held while a worker runs check `id`, whose printing goes to `buffer` (null without capture).

@@ -1,4 +1,4 @@
-// Mapping worker stacks with a guard page, and handing them on.
+// Mapping worker stacks with guard pages, and handing them on.
 #include "runner/run/stack_pool.hpp"
 
 #include <sys/mman.h>
@@ -16,16 +16,27 @@ std::size_t page_size() {
   return page > 0 ? static_cast<std::size_t>(page) : 4096;
 }
 
+std::size_t round_up(std::size_t bytes, std::size_t page) {
+  return (bytes + page - 1) / page * page;
+}
+
 }  // namespace
 
-StackPool::StackPool(std::size_t size) : guard_(page_size()) {
-  size_ = (size + guard_ - 1) / guard_ * guard_;
+StackPool::StackPool(std::size_t size, std::size_t signal_size) : guard_(page_size()) {
+  size_ = round_up(size, guard_);
+  signal_size_ = round_up(signal_size, guard_);
 }
 
 StackPool::~StackPool() {
   for (const ThreadStack& stack : free_) {
-    ::munmap(static_cast<char*>(stack.base) - guard_, stack.size + guard_);
+    char* const mapping =
+        static_cast<char*>(stack.base) - guard_ - (signal_size_ == 0 ? 0 : signal_size_ + guard_);
+    ::munmap(mapping, mapping_size());
   }
+}
+
+std::size_t StackPool::mapping_size() const {
+  return size_ + guard_ + (signal_size_ == 0 ? 0 : signal_size_ + guard_);
 }
 
 std::expected<ThreadStack, int> StackPool::take() {
@@ -37,17 +48,28 @@ std::expected<ThreadStack, int> StackPool::take() {
       return stack;
     }
   }
-  if (size_ > SIZE_MAX - guard_) return std::unexpected(ENOMEM);
-  // Stacks grow down: the guard page is the lowest page of the mapping.
-  void* const mapping = ::mmap(nullptr, size_ + guard_, PROT_READ | PROT_WRITE,
-                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  const std::size_t signal_part = signal_size_ == 0 ? 0 : signal_size_ + guard_;
+  if (size_ > SIZE_MAX - guard_ - signal_part) return std::unexpected(ENOMEM);
+  // Stacks grow down. From the lowest address: the signal stack's guard page and the signal
+  // stack (when there is one), then the stack's guard page and the stack. A signal stack that is
+  // mapped with its thread's stack and reused with it costs no mapping per thread.
+  char* const mapping = static_cast<char*>(
+      ::mmap(nullptr, mapping_size(), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0));
   if (mapping == MAP_FAILED) return std::unexpected(errno);
-  if (::mprotect(mapping, guard_, PROT_NONE) != 0) {
+  ThreadStack stack{.base = mapping + signal_part + guard_, .size = size_};
+  if (signal_size_ != 0) {
+    stack.signal_base = mapping + guard_;
+    stack.signal_size = signal_size_;
+  }
+  const bool usable = ::mprotect(stack.base, stack.size, PROT_READ | PROT_WRITE) == 0 &&
+                      (signal_size_ == 0 ||
+                       ::mprotect(stack.signal_base, signal_size_, PROT_READ | PROT_WRITE) == 0);
+  if (!usable) {
     const int error = errno;
-    ::munmap(mapping, size_ + guard_);
+    ::munmap(mapping, mapping_size());
     return std::unexpected(error);
   }
-  return ThreadStack{static_cast<char*>(mapping) + guard_, size_};
+  return stack;
 }
 
 void StackPool::give_back(ThreadStack stack) {

@@ -10,10 +10,13 @@
 namespace checkrun {
 
 /// One stack: `size` usable bytes from `base` upwards, with an inaccessible guard page below
-/// `base` that stops an overflow.
+/// `base` that stops an overflow. Below that guard lies the thread's signal stack, when the pool
+/// has one: `signal_size` bytes from `signal_base`, with a guard page of its own below it.
 struct ThreadStack {
   void* base = nullptr;
   std::size_t size = 0;
+  void* signal_base = nullptr;
+  std::size_t signal_size = 0;
 };
 
 /// Stacks of one size, mapped on first need and kept for reuse: a stack given back after its
@@ -21,8 +24,9 @@ struct ThreadStack {
 /// short threads maps and faults in only as many stacks as run at once. Thread-safe.
 class StackPool {
  public:
-  /// A pool of stacks of `size` bytes each, rounded up to whole pages.
-  explicit StackPool(std::size_t size);
+  /// A pool of stacks of `size` bytes each, each with a signal stack of `signal_size` bytes
+  /// (none when 0), both rounded up to whole pages.
+  explicit StackPool(std::size_t size, std::size_t signal_size = 0);
   ~StackPool();
   StackPool(const StackPool&) = delete;
   StackPool& operator=(const StackPool&) = delete;
@@ -35,7 +39,11 @@ class StackPool {
   std::size_t stack_size() const { return size_; }
 
  private:
+  /// Bytes of one mapping: the guard pages, the signal stack and the stack.
+  std::size_t mapping_size() const;
+
   std::size_t size_;
+  std::size_t signal_size_;
   std::size_t guard_;
   std::mutex mutex_;
   std::vector<ThreadStack> free_;

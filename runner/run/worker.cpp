@@ -41,12 +41,14 @@ thread_local bool has_exit_work = false;
 struct WorkerStart {
   std::string name;
   std::function<void()> body;
+  ThreadStack stack;  // the runner's stack, when the thread runs on one
 };
 
 void* worker_main(void* arg) noexcept {
+  auto* const raw_start = static_cast<WorkerStart*>(arg);
   // First in, last out: the thread is guarded for as long as it runs anything.
-  const WorkerSignalStack signal_stack;
-  std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(arg));
+  const WorkerSignalStack signal_stack(raw_start->stack.signal_base, raw_start->stack.signal_size);
+  std::unique_ptr<WorkerStart> start(raw_start);
   set_current_thread_name(start->name);
   start->body();
   start.reset();
@@ -77,7 +79,7 @@ std::expected<WorkerThread, int> spawn_on_library_stack(std::size_t size, std::s
     ::pthread_attr_destroy(&attr);
     ::pthread_attr_init(&attr);
   }
-  auto start = std::make_unique<WorkerStart>(WorkerStart{std::move(name), std::move(body)});
+  auto start = std::make_unique<WorkerStart>(WorkerStart{std::move(name), std::move(body), {}});
   WorkerThread worker{};
   const int rc = ::pthread_create(&worker.thread, &attr, worker_main, start.get());
   ::pthread_attr_destroy(&attr);
@@ -112,7 +114,8 @@ std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<vo
   static StackPool stacks = [] {
     const std::size_t minimum =
         std::max(static_cast<std::size_t>(PTHREAD_STACK_MIN), MIN_WORKER_STACK);
-    return StackPool(std::clamp(worker_stack_size(), minimum, MAX_WORKER_STACK));
+    return StackPool(std::clamp(worker_stack_size(), minimum, MAX_WORKER_STACK),
+                     worker_signal_stack_size());
   }();
   if constexpr (!RUNNER_OWNS_STACKS) return spawn_on_library_stack(stacks.stack_size(), name, body);
   const auto stack = stacks.take();
@@ -124,7 +127,7 @@ std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<vo
     return std::unexpected(rc);
   }
   int rc = ::pthread_attr_setstack(&attr, stack->base, stack->size);
-  auto start = std::make_unique<WorkerStart>(WorkerStart{std::move(name), std::move(body)});
+  auto start = std::make_unique<WorkerStart>(WorkerStart{std::move(name), std::move(body), *stack});
   WorkerThread worker{.thread = {}, .stack = *stack, .pool = &stacks};
   if (rc == 0) rc = ::pthread_create(&worker.thread, &attr, worker_main, start.get());
   ::pthread_attr_destroy(&attr);

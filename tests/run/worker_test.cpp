@@ -97,6 +97,33 @@ TEST(StackPoolDeathTest, GuardPageStopsOverflow) {
   EXPECT_EQ(pool.take()->base, stack->base);
 }
 
+// A pool with signal stacks maps each below its thread's stack, between two guard pages, and
+// hands it on with that stack.
+TEST(StackPoolDeathTest, SignalStackBetweenGuardPages) {
+  StackPool pool(64 * 1024, 16 * 1024);
+  const auto stack = pool.take();
+  ASSERT_TRUE(stack.has_value());
+  ASSERT_EQ(stack->signal_size, 16u * 1024u);
+  auto* const signal = static_cast<volatile char*>(stack->signal_base);
+  signal[0] = 1;
+  signal[stack->signal_size - 1] = 1;
+  static_cast<volatile char*>(stack->base)[0] = 1;
+  EXPECT_DEATH(signal[-1] = 1, "");
+  EXPECT_DEATH(signal[stack->signal_size] = 1, "");
+  EXPECT_LT(static_cast<char*>(stack->signal_base), static_cast<char*>(stack->base));
+  pool.give_back(*stack);
+  const auto again = pool.take();
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->signal_base, stack->signal_base);
+  pool.give_back(*again);
+
+  StackPool without_signal_stacks(64 * 1024);
+  const auto plain = without_signal_stacks.take();
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->signal_base, nullptr);
+  without_signal_stacks.give_back(*plain);
+}
+
 // Exit work runs after the body; a failure there ends the worker abnormally.
 TEST(Worker, FailingExitWorkEndsAbnormally) {
   std::vector<std::string> order;
