@@ -1,8 +1,11 @@
 // Sending and receiving finished checks between workers and the main thread.
 #include "runner/run/result_channel.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
+
+#include "runner/run/waiting.hpp"
 
 namespace checkrun {
 
@@ -18,17 +21,21 @@ void ResultChannel::send(CompletedCheck result) {
   {
     const std::lock_guard lock(mutex_);
     queue_.push_back(std::move(result));
+    waiting_.store(queue_.size() - head_, std::memory_order_release);
   }
   ready_.notify_one();
 }
 
 CompletedCheck ResultChannel::receive() {
+  poll_until([this] { return has_waiting(); }, result_poll_budget());
   std::unique_lock lock(mutex_);
   ready_.wait(lock, [this] { return head_ < queue_.size(); });
   return pop_front_locked();
 }
 
 std::optional<CompletedCheck> ResultChannel::receive_until(Clock::time_point deadline) {
+  poll_until([this] { return has_waiting(); },
+             std::min<Clock::duration>(result_poll_budget(), deadline - Clock::now()));
   std::unique_lock lock(mutex_);
   // steady_clock waits sleep on the monotonic clock, so a change of the wall clock neither
   // shortens nor stretches the wait.
@@ -48,6 +55,7 @@ CompletedCheck ResultChannel::pop_front_locked() {
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(head_));
     head_ = 0;
   }
+  waiting_.store(queue_.size() - head_, std::memory_order_relaxed);
   return result;
 }
 

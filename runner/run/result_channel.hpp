@@ -2,6 +2,7 @@
 #ifndef RUNNER_RUN_RESULT_CHANNEL_HPP
 #define RUNNER_RUN_RESULT_CHANNEL_HPP
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -23,7 +24,8 @@ class ResultChannel {
   /// Enqueues one result and wakes the receiver. Never blocks for long, never fails.
   void send(CompletedCheck result);
 
-  /// Waits without limit for the next result, in sending order.
+  /// Waits without limit for the next result, in sending order. It polls for a short while
+  /// (result_poll_budget) before it sleeps.
   CompletedCheck receive();
 
   /// Waits until `deadline` at most (on the monotonic clock); nullopt when nothing arrived by then.
@@ -32,6 +34,7 @@ class ResultChannel {
 
  private:
   CompletedCheck pop_front_locked();
+  bool has_waiting() const { return waiting_.load(std::memory_order_acquire) != 0; }
 
   std::mutex mutex_;
   std::condition_variable ready_;
@@ -40,6 +43,8 @@ class ResultChannel {
   // to the end, and then keeps its capacity for the results that follow.
   std::vector<CompletedCheck> queue_;
   std::size_t head_ = 0;
+  // How many results wait; read without the lock while the receiver polls.
+  std::atomic<std::size_t> waiting_{0};
 };
 
 using ResultChannelPtr = std::shared_ptr<ResultChannel>;
