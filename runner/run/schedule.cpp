@@ -23,7 +23,6 @@
 #include "runner/run/crash_guard.hpp"
 #include "runner/run/result_channel.hpp"
 #include "runner/run/selection.hpp"
-#include "runner/run/waiting.hpp"
 #include "runner/run/worker.hpp"
 
 namespace checkrun {
@@ -317,7 +316,6 @@ std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& 
                                           ResultHandler& results, ReportWriter& writer,
                                           std::size_t threads, bool fail_fast,
                                           bool raw_output_on_crash) {
-  shorten_scheduler_slice();
   std::map<std::uint64_t, std::pair<std::size_t, std::optional<WorkerThread>>> running;
   const auto is_running = [&running](std::uint64_t id) { return running.contains(id); };
   std::size_t next = 0;

@@ -1,5 +1,4 @@
-// How the main thread waits for workers: a short turn of polling before it sleeps, and a short
-// scheduler slice of its own.
+// How the main thread waits for workers: a short turn of polling before it sleeps.
 #ifndef RUNNER_RUN_WAITING_HPP
 #define RUNNER_RUN_WAITING_HPP
 
@@ -28,13 +27,6 @@ bool poll_until(Ready ready, std::chrono::nanoseconds budget) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
   }
 }
-
-/// Asks the kernel for the shortest scheduler slice for the calling thread (the main thread,
-/// which sleeps and wakes once per check), so that it runs soon after it wakes even when busy
-/// processes share its processor. Threads it starts afterwards get the default slice. Its policy
-/// and nice value stay as they are; real-time policies and a raised priority (negative nice)
-/// are left alone. Does nothing where the kernel has no such request or refuses it.
-void shorten_scheduler_slice();
 
 }  // namespace checkrun
 
