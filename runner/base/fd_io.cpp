@@ -24,9 +24,13 @@ std::expected<void, int> write_all(int fd, std::string_view bytes) {
 }
 
 std::expected<std::string, int> read_whole_file(const std::filesystem::path& path) {
+  return read_whole_file(path.c_str());
+}
+
+std::expected<std::string, int> read_whole_file(const char* path) {
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path, O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::unexpected(errno);
 

@@ -17,6 +17,8 @@ std::expected<void, int> write_all(int fd, std::string_view bytes);
 /// The whole content of the file at `path`, or the errno of the failed open or read.
 /// Interrupted calls are retried.
 std::expected<std::string, int> read_whole_file(const std::filesystem::path& path);
+/// The same for a path given as text, which spares parsing it into components.
+std::expected<std::string, int> read_whole_file(const char* path);
 
 }  // namespace checkrun
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -29,6 +30,27 @@ std::optional<std::int64_t> parse_i64(std::string_view text) {
   return value;
 }
 
+// `dir` and `name` joined by one slash; `name` loses any leading slashes. Paths are built as
+// plain text: this runs at every start, and parsing them into components would cost more than
+// reading the files they name.
+std::string under(std::string_view dir, std::string_view name) {
+  while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+  std::string path(dir);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+bool path_exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // Whole processors of a quota; a fraction of one still allows one.
 std::optional<std::size_t> processors_of(std::int64_t quota, std::int64_t period) {
   if (quota <= 0 || period <= 0) return std::nullopt;
@@ -46,9 +68,9 @@ std::optional<std::size_t> quota_of_cpu_max(std::string_view text) {
   return processors_of(*q, *p);
 }
 
-std::optional<std::size_t> quota_of_cfs(const std::filesystem::path& dir) {
-  const auto quota_text = read_whole_file(dir / "cpu.cfs_quota_us");
-  const auto period_text = read_whole_file(dir / "cpu.cfs_period_us");
+std::optional<std::size_t> quota_of_cfs(const std::string& dir) {
+  const auto quota_text = read_whole_file(under(dir, "cpu.cfs_quota_us").c_str());
+  const auto period_text = read_whole_file(under(dir, "cpu.cfs_period_us").c_str());
   if (!quota_text || !period_text) return std::nullopt;
   const auto q = parse_i64(trim(*quota_text));  // -1 means no limit
   const auto p = parse_i64(trim(*period_text));
@@ -66,9 +88,9 @@ struct Mount {
 
 // The mounts that can be cgroup mounts; a line without the word cgroup anywhere is passed over
 // before its fields are split, as most lines of a busy mount table are.
-std::vector<Mount> read_mounts(const std::filesystem::path& root) {
+std::vector<Mount> read_mounts(const std::string& root) {
   std::vector<Mount> mounts;
-  const auto text = read_whole_file(root / "proc/self/mountinfo");
+  const auto text = read_whole_file(under(root, "proc/self/mountinfo").c_str());
   if (!text) return mounts;
   for (const std::string_view line : split(*text, '\n')) {
     if (line.find("cgroup") == std::string_view::npos) continue;
@@ -86,7 +108,7 @@ std::vector<Mount> read_mounts(const std::filesystem::path& root) {
 
 // The smallest quota on the path from the mount point down to the process's own cgroup.
 template <class QuotaAt>
-std::optional<std::size_t> smallest_on_path(const std::filesystem::path& root, const Mount& mount,
+std::optional<std::size_t> smallest_on_path(const std::string& root, const Mount& mount,
                                             std::string_view cgroup_path, QuotaAt quota_at) {
   // The cgroup path is relative to the hierarchy's root; the mount shows `mount.root` of it.
   std::string_view relative = cgroup_path;
@@ -94,19 +116,19 @@ std::optional<std::size_t> smallest_on_path(const std::filesystem::path& root, c
     if (relative.substr(0, mount.root.size()) != mount.root) return std::nullopt;
     relative.remove_prefix(mount.root.size());
   }
-  std::filesystem::path dir = root / std::filesystem::path(mount.mount_point).relative_path();
+  std::string dir = under(root, mount.mount_point);
   std::optional<std::size_t> smallest = quota_at(dir);
-  for (const auto& part : std::filesystem::path(std::string(relative)).relative_path()) {
+  for (const std::string_view part : split(relative, '/')) {
     if (part.empty() || part == "." || part == "..") continue;
-    dir /= part;
+    dir = under(dir, part);
     if (const auto quota = quota_at(dir); quota && (!smallest || *quota < *smallest))
       smallest = quota;
   }
   return smallest;
 }
 
-std::optional<std::size_t> quota_of_cpu_max_at(const std::filesystem::path& dir) {
-  const auto text = read_whole_file(dir / "cpu.max");
+std::optional<std::size_t> quota_of_cpu_max_at(const std::string& dir) {
+  const auto text = read_whole_file(under(dir, "cpu.max").c_str());
   return text ? quota_of_cpu_max(*text) : std::nullopt;
 }
 
@@ -120,19 +142,15 @@ struct ConventionalQuota {
 // at its top and the process's cgroup directory below it: mounted there with its root, as
 // systems mount it, so that the mount table need not be read.
 template <class QuotaAt>
-ConventionalQuota conventional_quota(const std::filesystem::path& root,
+ConventionalQuota conventional_quota(const std::string& root,
                                      std::initializer_list<std::string_view> places,
                                      std::string_view marker, std::string_view cgroup_path,
                                      QuotaAt quota_at) {
   for (const std::string_view place : places) {
-    const std::filesystem::path top = root / "sys/fs/cgroup" / place;
-    std::error_code error;
-    if (!std::filesystem::exists(top / marker, error)) continue;
-    if (!std::filesystem::is_directory(
-            top / std::filesystem::path(std::string(cgroup_path)).relative_path(), error)) {
-      continue;
-    }
-    const Mount mount{"/", "/" + (std::filesystem::path("sys/fs/cgroup") / place).string(), {}, {}};
+    const std::string top = under(under(root, "sys/fs/cgroup"), place);
+    if (!path_exists(under(top, marker))) continue;
+    if (!is_directory(under(top, cgroup_path))) continue;
+    const Mount mount{"/", under("/sys/fs/cgroup", place), {}, {}};
     return {true, smallest_on_path(root, mount, cgroup_path, quota_at)};
   }
   return {};
@@ -146,8 +164,9 @@ std::optional<std::size_t> parse_thread_setting(std::string_view text) {
   return static_cast<std::size_t>(*value);
 }
 
-std::optional<std::size_t> cgroup_cpu_quota(const std::filesystem::path& root) {
-  const auto membership = read_whole_file(root / "proc/self/cgroup");
+std::optional<std::size_t> cgroup_cpu_quota(const std::filesystem::path& root_path) {
+  const std::string& root = root_path.native();
+  const auto membership = read_whole_file(under(root, "proc/self/cgroup").c_str());
   if (!membership) return std::nullopt;
 
   // Lines read "ID:CONTROLLERS:PATH"; cgroup v2 has ID 0 and no controllers.
