@@ -1,17 +1,16 @@
-// Catching fatal signals of checks: the handler, the per-worker signal stacks, the watcher that
+// Catching fatal signals of checks: the handler, the per-worker signal stacks, the alert that
 // wakes the main thread, and the ending by the signal.
 //
 // The handler runs on the crashed thread and does only what is safe in a signal handler: it
 // claims the one crash slot with an atomic exchange, records the signal, the thread and the
-// check, posts a semaphore, records the thread's stack as bare program counters while backtraces
-// are on (the main thread names them) and then waits, so that the thread's stack and everything
-// it holds stay as they were; after a minute it ends the process by the signal itself. A watcher
-// thread, blocked on the semaphore, hands the news to the main thread over the result channel; the
-// main thread, which is healthy, does the reporting. A fault on any other thread, a second fault,
-// or one while no run watches, takes the signal's default action at once.
+// check, raises the alert of the run's result channel (which wakes the main thread), records the
+// thread's stack as bare program counters while backtraces are on (the main thread names them)
+// and then waits, so that the thread's stack and everything it holds stay as they were; after a
+// minute it ends the process by the signal itself. The main thread, which is healthy, does the
+// reporting. A fault on any other thread, a second fault, or one while no run watches, takes the
+// signal's default action at once.
 #include "runner/run/crash_guard.hpp"
 
-#include <semaphore.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -26,7 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "runner/check/backtrace.hpp"
@@ -87,7 +86,8 @@ std::atomic<bool> armed{false};
 std::atomic<bool> claimed{false};
 std::atomic<bool> recorded{false};
 CrashRecord record;
-sem_t wake_semaphore;
+// The channel whose alert wakes the main thread while a run watches.
+std::atomic<ResultChannel*> alert_target{nullptr};
 // Set at installation: whether the handler records the crashed thread's stack.
 bool record_stacks = false;
 // The crashed thread's stack, published by `stack_recorded` once the walk is over.
@@ -158,7 +158,7 @@ void on_fatal_signal(int signal, siginfo_t* /*info*/, void* /*context*/) {
   record.id = own.id;
   record.buffer = own.buffer;
   recorded.store(true, std::memory_order_release);
-  ::sem_post(&wake_semaphore);
+  if (ResultChannel* const channel = alert_target.load(std::memory_order_acquire)) channel->alert();
   // The stack is walked once the main thread is on its way, which waits only a while for it:
   // a walk that cannot finish (the thread stopped inside the unwinder, holding its lock) holds
   // up nothing.
@@ -228,7 +228,6 @@ std::string signal_message(int signal) {
 void install_crash_guard() {
   if constexpr (!GUARD_AVAILABLE) return;
   static const bool done = [] {
-    if (::sem_init(&wake_semaphore, 0, 0) != 0) return false;
     record_stacks = backtrace_style() != BacktraceStyle::Off;
     if (record_stacks) {
       // The first walk may load the unwinder and set up its tables, which allocates; that
@@ -320,28 +319,21 @@ std::optional<CrashRecord> crash_record() {
   return record;
 }
 
-CrashWatch::CrashWatch(std::function<void()> wake) {
+CrashWatch::CrashWatch(ResultChannel& channel) {
   if (!crash_guard_installed() || claimed.load()) return;
-  try {
-    watcher_ = std::thread([wake = std::move(wake)] {
-      while (::sem_wait(&wake_semaphore) != 0 && errno == EINTR) {
-      }
-      if (recorded.load(std::memory_order_acquire)) wake();
-    });
-  } catch (const std::system_error&) {
-    // Out of threads: the run goes unwatched, and a crash takes the default action.
-    return;
-  }
+  alert_target.store(&channel, std::memory_order_release);
   armed.store(true);
+  watching_ = true;
 }
 
 CrashWatch::~CrashWatch() {
-  if (!watcher_.joinable()) return;
+  if (!watching_) return;
   armed.store(false);
   // Unless a crash came first, the watch takes the slot itself: a fault from now on, on a
-  // worker that a fail-fast stop left running, ends the process at once.
-  if (!claimed.exchange(true)) ::sem_post(&wake_semaphore);
-  watcher_.join();
+  // worker that a fail-fast stop left running, ends the process at once. The channel stays the
+  // alert's target: a crash that claimed the slot first may still be on its way to it, and the
+  // crashed worker keeps the channel alive.
+  claimed.exchange(true);
 }
 
 std::string take_crashed_output(CaptureBuffer* buffer) {

@@ -7,14 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "runner/check/capture.hpp"
+#include "runner/run/result_channel.hpp"
 
 namespace checkrun {
 
@@ -80,18 +79,18 @@ struct CrashRecord {
 /// while for the crashed thread to record its stack, and goes without it after that.
 std::optional<CrashRecord> crash_record();
 
-/// Watches for a crash while a run goes on: `wake` runs on a thread of its own when one happens,
-/// at most once. Without the guard installed, or when no thread can be started, it starts
-/// nothing and a crash takes the default action.
+/// Watches for a crash while a run goes on: the first crash of a check raises the alert of
+/// `channel` (ResultChannel::alert), which wakes the main thread; crash_record() then tells what
+/// happened. Without the guard installed it does nothing, and a crash takes the default action.
 class CrashWatch {
  public:
-  explicit CrashWatch(std::function<void()> wake);
+  explicit CrashWatch(ResultChannel& channel);
   ~CrashWatch();
   CrashWatch(const CrashWatch&) = delete;
   CrashWatch& operator=(const CrashWatch&) = delete;
 
  private:
-  std::thread watcher_;
+  bool watching_ = false;
 };
 
 /// The bytes the crashed check captured, or nothing when its buffer stays locked (the crashed

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <deque>
 #include <exception>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,10 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Kind = CheckOutcome::Kind;
-
-// The id of the message that tells the main thread that a check crashed; real ids count from 0
-// and never reach it.
-constexpr std::uint64_t CRASH_NEWS_ID = std::numeric_limits<std::uint64_t>::max();
 
 // Calls the check's entry; true when it came back. An assertion that tripped has already
 // written its failure text; any other exception gets one here, since nothing else would say
@@ -184,7 +179,6 @@ class Launcher {
   }
 
   ResultChannel& channel() { return *channel_; }
-  const ResultChannelPtr& channel_ptr() const { return channel_; }
 
   /// Waits for the check's worker, if it had one, to end. A worker that ended abnormally after
   /// its check passed turns the pass into the after-success failure.
@@ -329,19 +323,20 @@ std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& 
       watch.watch(p.id, p.check, deadline);
     }
 
+    ResultChannel& channel = launcher.channel();
     std::optional<CompletedCheck> result;
-    while (!result) {
+    while (!result && !channel.alert_due()) {
       const std::optional<Clock::time_point> due = watch.next();
       if (!due) {
-        result = launcher.channel().receive();
+        result = channel.receive();
         break;
       }
-      result = launcher.channel().receive_until(*due);
+      result = channel.receive_until(*due);
       if (auto r = watch.warn_due(writer, is_running); !r) return std::unexpected(r.error());
     }
 
-    if (result->id == CRASH_NEWS_ID) {
-      // Checks still running are neither waited for nor counted.
+    if (!result) {
+      // The alert: a check crashed. Checks still running are neither waited for nor counted.
       const std::optional<CrashRecord> crash = crash_record();
       const auto crashed = running.find(crash->id);
       if (auto r = report_crash(*crash, launcher.at(crashed->second.first).check, results,
@@ -411,9 +406,7 @@ std::expected<bool, IoError> run_console(const RunnerOptions& options,
   const bool raw_output_on_crash =
       options.format == ReportFormat::Pretty || options.format == ReportFormat::Terse;
   const auto stopped_early = [&] {
-    const CrashWatch crash_watch([channel = launcher.channel_ptr()] {
-      channel->send(CompletedCheck{CRASH_NEWS_ID, {}, {}, std::nullopt, {}});
-    });
+    const CrashWatch crash_watch(launcher.channel());
     return run_schedule(launcher, watch, results, writer, schedule.threads, options.fail_fast,
                         raw_output_on_crash);
   }();

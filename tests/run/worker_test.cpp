@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <signal.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -172,7 +174,9 @@ TEST(ResultChannel, ManySendersOneReceiver) {
   std::vector<std::uint64_t> last(4, 0);
   std::vector<int> counts(4, 0);
   for (int i = 0; i < 400; ++i) {
-    const CompletedCheck c = channel->receive();
+    const std::optional<CompletedCheck> received = channel->receive();
+    ASSERT_TRUE(received.has_value());
+    const CompletedCheck& c = *received;
     const std::uint64_t s = c.id / 1000;
     if (counts[s] > 0) {
       EXPECT_GT(c.id, last[s]);
@@ -205,6 +209,51 @@ TEST(ResultChannel, TimedReceive) {
   late.join();
   ASSERT_TRUE(woken.has_value());
   EXPECT_EQ(woken->id, 8u);
+}
+
+// An alert lets the results sent before it through first; then the receiver gets nothing, and
+// a result sent after it stays unread.
+TEST(ResultChannel, AlertAfterQueuedResults) {
+  ResultChannel channel;
+  channel.send(result(1));
+  channel.send(result(2));
+  channel.alert();
+  channel.send(result(3));
+  channel.alert();  // only the first alert counts
+  EXPECT_FALSE(channel.alert_due());
+  EXPECT_EQ(channel.receive()->id, 1u);
+  EXPECT_EQ(channel.receive_until(ResultChannel::Clock::now() + 30s)->id, 2u);
+  EXPECT_TRUE(channel.alert_due());
+  EXPECT_FALSE(channel.receive().has_value());
+  EXPECT_FALSE(channel.receive_until(ResultChannel::Clock::now() + 30s).has_value());
+}
+
+// An alert raised by a signal handler on another thread wakes a receiver that sleeps, with or
+// without a deadline.
+std::atomic<ResultChannel*> signalled_channel{nullptr};
+void alert_on_signal(int) { signalled_channel.load()->alert(); }
+
+TEST(ResultChannel, AlertFromSignalHandlerWakesReceiver) {
+  struct sigaction action {};
+  struct sigaction previous {};
+  action.sa_handler = alert_on_signal;
+  ::sigemptyset(&action.sa_mask);
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+  for (const bool timed : {false, true}) {
+    SCOPED_TRACE(timed ? "receive_until" : "receive");
+    ResultChannel channel;
+    signalled_channel = &channel;
+    std::thread raiser([] {
+      std::this_thread::sleep_for(10ms);
+      ::raise(SIGUSR1);  // on this thread: the handler runs here, not on the receiver's
+    });
+    const std::optional<CompletedCheck> got =
+        timed ? channel.receive_until(ResultChannel::Clock::now() + 30s) : channel.receive();
+    raiser.join();
+    EXPECT_FALSE(got.has_value());
+    EXPECT_TRUE(channel.alert_due());
+  }
+  ::sigaction(SIGUSR1, &previous, nullptr);
 }
 
 }  // namespace
