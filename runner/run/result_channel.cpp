@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "runner/run/waiting.hpp"
-
 namespace checkrun {
 
 namespace {
@@ -59,10 +57,6 @@ bool ResultChannel::alert_due() const noexcept {
 }
 
 bool ResultChannel::take_unit(const std::optional<Clock::time_point>& deadline) {
-  const std::chrono::nanoseconds budget =
-      deadline ? std::min<Clock::duration>(result_poll_budget(), *deadline - Clock::now())
-               : result_poll_budget();
-  if (poll_until([this] { return ::sem_trywait(&units_) == 0; }, budget)) return true;
   if (!deadline) {
     while (::sem_wait(&units_) != 0) {
       // Only an interruption can make it fail here.

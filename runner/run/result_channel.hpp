@@ -34,8 +34,7 @@ class ResultChannel {
   /// Enqueues one result and wakes the receiver. Never blocks for long, never fails.
   void send(CompletedCheck result);
 
-  /// Waits without limit for the next result, in sending order; nullopt once alert_due(). It
-  /// polls for a short while (result_poll_budget) before it sleeps.
+  /// Waits without limit for the next result, in sending order; nullopt once alert_due().
   std::optional<CompletedCheck> receive();
 
   /// Waits until `deadline` at most (on the monotonic clock); nullopt when nothing arrived by
