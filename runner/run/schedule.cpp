@@ -82,6 +82,9 @@ std::uint64_t seed_from_wall_clock() {
 struct PendingCheck {
   std::uint64_t id = 0;
   CheckDescriptor check;
+  // Set by the check's worker before it sends the result (the channel orders the two): whether
+  // the worker still has exit work to run, which can turn the result into a failure.
+  bool exit_work_left = false;
 };
 
 // The checks of a run in launch order. Workers share it, each reading only its own entry, so
@@ -163,8 +166,10 @@ class Launcher {
     auto worker = spawn_worker(
         p.check.name,
         [channel = channel_, pending = pending_, index, settings = run_settings_] {
-          const PendingCheck& own = (*pending)[index];
-          channel->send(run_check_bare(own.id, own.check, settings));
+          PendingCheck& own = (*pending)[index];
+          CompletedCheck result = run_check_bare(own.id, own.check, settings);
+          own.exit_work_left = has_worker_exit_work();
+          channel->send(std::move(result));
         },
         refuse_thread_creation_);
     if (worker) return *worker;
@@ -179,6 +184,10 @@ class Launcher {
   }
 
   ResultChannel& channel() { return *channel_; }
+
+  /// Whether the result of the check at `index`, once received, is final before its worker has
+  /// ended: true when the worker had no exit work left when it sent the result.
+  bool final_before_join(std::size_t index) const { return !at(index).exit_work_left; }
 
   /// Waits for the check's worker, if it had one, to end. A worker that ended abnormally after
   /// its check passed turns the pass into the after-success failure.
@@ -312,6 +321,13 @@ std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& 
                                           bool raw_output_on_crash) {
   std::map<std::uint64_t, std::pair<std::size_t, std::optional<WorkerThread>>> running;
   const auto is_running = [&running](std::uint64_t id) { return running.contains(id); };
+  // Workers whose results were final when they arrived. They are joined after the next launch,
+  // by which time they have ended, so that the main thread does not sleep until they do.
+  std::vector<WorkerThread> ended;
+  const auto join_ended = [&ended] {
+    for (const WorkerThread& worker : ended) join_worker(worker);
+    ended.clear();
+  };
   std::size_t next = 0;
   while (next != launcher.count() || !running.empty()) {
     while (running.size() < threads && next != launcher.count()) {
@@ -322,6 +338,7 @@ std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& 
       running.emplace(p.id, std::pair(index, launcher.launch(index)));
       watch.watch(p.id, p.check, deadline);
     }
+    join_ended();
 
     ResultChannel& channel = launcher.channel();
     std::optional<CompletedCheck> result;
@@ -349,12 +366,18 @@ std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& 
     const auto entry = running.find(result->id);
     const auto [index, worker] = std::move(entry->second);
     running.erase(entry);
-    Launcher::join(worker, *result);
+    // With one worker the run stays strictly one check after the other.
+    if (worker && threads > 1 && launcher.final_before_join(index)) {
+      ended.push_back(*worker);
+    } else {
+      Launcher::join(worker, *result);
+    }
     result->descriptor = launcher.take_check(index);
     const bool failed = result->outcome.is_failure();
     if (auto r = results.handle(std::move(*result)); !r) return std::unexpected(r.error());
     if (fail_fast && failed) return true;
   }
+  join_ended();
   return false;
 }
 

@@ -152,6 +152,8 @@ void at_worker_exit(std::function<void()> work) {
   exit_work.push_back(std::move(work));
 }
 
+bool has_worker_exit_work() { return has_exit_work && !exit_work.empty(); }
+
 bool run_worker_exit_work() {
   if (!has_exit_work) return true;
   std::vector<std::function<void()>> work = std::move(exit_work);

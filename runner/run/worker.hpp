@@ -56,6 +56,9 @@ WorkerEnd join_worker(WorkerThread worker);
 /// Work registered on other threads runs only when that thread calls run_worker_exit_work.
 void at_worker_exit(std::function<void()> work);
 
+/// Whether the calling thread has exit work registered that has not run yet.
+bool has_worker_exit_work();
+
 /// Runs and clears the calling thread's exit work, in registration order, stopping at the first
 /// failure. True when all of it completed.
 bool run_worker_exit_work();
