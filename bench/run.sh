@@ -5,20 +5,22 @@
 #      two at a time, one message each to the main thread), and a program that only prints;
 #   2. the runner at scale: N trivial checks on two workers in every report format, against a
 #      program that only creates and joins N threads with 2 MiB stacks, two at a time.
-# The programs are run in rounds, A B C A B C ...: in each round every program runs once under
-# hyperfine (wall, user and system time) and once under /usr/bin/time -v (peak RSS). Ratios are
-# taken within a round and the median over the rounds is shown, so that load from elsewhere on
-# the machine falls on both sides of a ratio as far as it can.
+# Table 1 is taken in samples, A B C D A B C D ...: in each sample every program is started RUNS
+# times in a row under hyperfine (the median wall time and the mean user and system time of those
+# starts) and once under /usr/bin/time -v (peak RSS). Ratios are taken within a sample and the
+# median over the samples is shown, so that load from elsewhere on the machine falls on both
+# sides of a ratio as far as it can. Table 2 is taken in rounds of one run of each program.
 #
 # Usage: bench/run.sh [build-dir]          (default build/bench)
-# Environment: ROUNDS (table 1, default 200), SCALE_ROUNDS (table 2, default 11),
-#              SCALE_COUNTS (default "1000 10000").
+# Environment: SAMPLES (table 1, default 7), RUNS (starts per sample, default 100),
+#              SCALE_ROUNDS (table 2, default 11), SCALE_COUNTS (default "1000 10000").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 build="${1:-build/bench}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-rounds="${ROUNDS:-200}"
+samples="${SAMPLES:-7}"
+runs="${RUNS:-100}"
 scale_rounds="${SCALE_ROUNDS:-11}"
 scale_counts="${SCALE_COUNTS:-1000 10000}"
 
@@ -59,6 +61,22 @@ measure() {
   echo "$wall $cpu $rss" >>"$work/$tag"
 }
 
+# sample <tag> <command>...: one sample of table 1. Appends "wall_s cpu_s rss_kib fastest_s" to
+# $work/<tag>: the median wall time and the mean user+system time of RUNS starts under hyperfine,
+# peak RSS from one more run under /usr/bin/time -v, and the fastest of the starts.
+sample() {
+  local tag="$1"
+  shift
+  hyperfine -N --style none --runs "$runs" --warmup 3 --export-json "$work/h.json" -- "$*" \
+    >/dev/null 2>&1
+  local wall cpu fastest rss
+  read -r wall cpu fastest < <(jq -r '.results[0] | "\(.median) \(.user + .system) \(.min)"' \
+    "$work/h.json")
+  rss=$(/usr/bin/time -v "$@" 2>&1 >/dev/null |
+    awk -F': ' '/Maximum resident set size/ { print $2 }')
+  echo "$wall $cpu $rss $fastest" >>"$work/$tag"
+}
+
 # median <file> <column>: the median of one column.
 median() {
   sort -g -k"$2","$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END {
@@ -92,17 +110,18 @@ whole_process() {
   rm -f "$work"/w-*
   local load_start
   load_start=$(cut -d' ' -f1-3 /proc/loadavg)
-  echo "== whole process, $condition: $rounds rounds" >&2
-  for ((i = 0; i < rounds; ++i)); do
-    measure w-bake "$bake"
-    measure w-gtest "$gtest"
-    measure w-floor "$static_floor" 16
-    measure w-print "$print_floor" "$lines"
+  echo "== whole process, $condition: $samples samples of $runs starts" >&2
+  for ((i = 0; i < samples; ++i)); do
+    sample w-bake "$bake"
+    sample w-gtest "$gtest"
+    sample w-floor "$static_floor" 16
+    sample w-print "$print_floor" "$lines"
   done
   echo
   echo "Table 1 ($condition). Whole process, sixteen checks, default options (TERM=$TERM), output"
-  echo "to /dev/null. $rounds rounds of one run each; medians, and medians of the ratios within a"
-  echo "round. Load average $load_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end."
+  echo "to /dev/null. $samples samples of $runs starts each; medians over the samples, and medians"
+  echo "of the ratios within a sample. Load average $load_start at the start,"
+  echo "$(cut -d' ' -f1-3 /proc/loadavg) at the end."
   echo
   printf '| %-36s | %8s | %8s | %8s | %12s | %12s | %12s |\n' program "wall ms" "fastest" \
     "CPU ms" "peak RSS KiB" "wall / gtest" "wall / floor"
@@ -115,7 +134,7 @@ whole_process() {
       floor) name="static floor: 16 threads, 1 message" ;;
       print) name="prints $lines lines" ;;
     esac
-    fastest=$(awk 'NR == 1 || $1 < m { m = $1 } END { print m }' "$work/w-$tag")
+    fastest=$(awk 'NR == 1 || $4 < m { m = $4 } END { print m }' "$work/w-$tag")
     printf '| %-36s | %8s | %8s | %8s | %12.0f | %11.2fx | %11.2fx |\n' "$name" \
       "$(ms "$(median "$work/w-$tag" 1)")" "$(ms "$fastest")" \
       "$(ms "$(median "$work/w-$tag" 2)")" "$(median "$work/w-$tag" 3)" \
@@ -124,12 +143,26 @@ whole_process() {
   done
 }
 
+# start_busy: two busy loops, given a few seconds to settle: processes started at the same
+# moment as the loops would find them fresh, and a machine under load has had its load for a
+# while.
+start_busy() {
+  for _ in 1 2; do
+    (while :; do :; done) &
+    busy+=($!)
+  done
+  sleep 5
+}
+
+# Under load the result depends on the scheduler's state: taken first, before anything else has
+# run, the runs of the thread-per-check programs wait for a clock tick nearly at every thread
+# start; taken after the quiet table, they rarely do. Both are shown.
+start_busy
+whole_process "under load: two busy loops, taken first"
+stop_busy
 whole_process quiet
-for _ in 1 2; do
-  (while :; do :; done) &
-  busy+=($!)
-done
-whole_process "under load: two busy loops"
+start_busy
+whole_process "under load: two busy loops, taken after the quiet table"
 stop_busy
 echo
 echo "Targets: scenery-bake wall / gtest at most 0.80x and wall / floor at most 1.10x quiet; under"

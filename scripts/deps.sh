@@ -27,6 +27,7 @@ fi
 if [ "${1:-}" = "--bench" ]; then
   have_pkg libbenchmark-dev || need+=(libbenchmark-dev)
   have_cmd hyperfine || need+=(hyperfine)
+  have_cmd jq || need+=(jq)
   [ -x /usr/bin/time ] || need+=(time)
 fi
 
