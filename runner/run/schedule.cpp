@@ -375,7 +375,11 @@ std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& 
     result->descriptor = launcher.take_check(index);
     const bool failed = result->outcome.is_failure();
     if (auto r = results.handle(std::move(*result)); !r) return std::unexpected(r.error());
-    if (fail_fast && failed) return true;
+    if (fail_fast && failed) {
+      // Workers still running are left running; the ones that have ended are joined.
+      join_ended();
+      return true;
+    }
   }
   join_ended();
   return false;
