@@ -276,21 +276,25 @@ TEST(ProbeRun, NoCapture) {
 }
 
 // A failure after the check's result was sent: the check fails with the after-success note,
-// and the failure text of the late failure goes to standard error.
+// and the failure text of the late failure goes to standard error. With more than one worker
+// too, where a worker without exit work left is joined only after its result was reported.
 TEST(ProbeRun, FailureAfterReportingSuccess) {
-  const ChildResult r = probe({"--test-threads=1", "after_success"});
-  expect_exit(r, 101);
-  EXPECT_EQ(normalise(r.out),
-            "\nrunning 1 test\n"
-            "test probe::after_success ... FAILED\n"
-            "\nfailures:\n\n"
-            "---- probe::after_success stdout ----\n"
-            "note: check thread failed after reporting success\n"
-            "\nfailures:\n"
-            "    probe::after_success\n" +
-                result_line("FAILED", 0, 1, 0, 8));
-  EXPECT_EQ(normalise(r.err),
-            failure_text("probe::after_success", "releasing the check's resources failed", true));
+  for (const char* threads : {"--test-threads=1", "--test-threads=2"}) {
+    SCOPED_TRACE(threads);
+    const ChildResult r = probe({threads, "after_success"});
+    expect_exit(r, 101);
+    EXPECT_EQ(normalise(r.out),
+              "\nrunning 1 test\n"
+              "test probe::after_success ... FAILED\n"
+              "\nfailures:\n\n"
+              "---- probe::after_success stdout ----\n"
+              "note: check thread failed after reporting success\n"
+              "\nfailures:\n"
+              "    probe::after_success\n" +
+                  result_line("FAILED", 0, 1, 0, 8));
+    EXPECT_EQ(normalise(r.err),
+              failure_text("probe::after_success", "releasing the check's resources failed", true));
+  }
 }
 
 // --bench without --test: every selected check reported ignored, none run.
