@@ -105,58 +105,47 @@ T check_some(std::optional<T> value, CallSite site = std::source_location::curre
 
 namespace detail {
 
-// Integers compare by value whatever their types; everything else with its own operators.
+// Integers compare by value whatever their types (`integers`); everything else with its own
+// operators (`values`).
 struct Less {
   static constexpr std::string_view OP = "<";
-  template <class A, class B>
-  static bool holds(const A& left, const B& right) {
-    if constexpr (NumberType<A> && NumberType<B>) {
-      return std::cmp_less(left, right);
-    } else {
-      return left < right;
-    }
-  }
+  static constexpr auto integers = [](auto left, auto right) { return std::cmp_less(left, right); };
+  static constexpr auto values = [](const auto& left, const auto& right) { return left < right; };
 };
 
 struct LessEqual {
   static constexpr std::string_view OP = "<=";
-  template <class A, class B>
-  static bool holds(const A& left, const B& right) {
-    if constexpr (NumberType<A> && NumberType<B>) {
-      return std::cmp_less_equal(left, right);
-    } else {
-      return left <= right;
-    }
-  }
+  static constexpr auto integers = [](auto left, auto right) {
+    return std::cmp_less_equal(left, right);
+  };
+  static constexpr auto values = [](const auto& left, const auto& right) { return left <= right; };
 };
 
 struct Greater {
   static constexpr std::string_view OP = ">";
-  template <class A, class B>
-  static bool holds(const A& left, const B& right) {
-    if constexpr (NumberType<A> && NumberType<B>) {
-      return std::cmp_greater(left, right);
-    } else {
-      return left > right;
-    }
-  }
+  static constexpr auto integers = [](auto left, auto right) {
+    return std::cmp_greater(left, right);
+  };
+  static constexpr auto values = [](const auto& left, const auto& right) { return left > right; };
 };
 
 struct GreaterEqual {
   static constexpr std::string_view OP = ">=";
-  template <class A, class B>
-  static bool holds(const A& left, const B& right) {
-    if constexpr (NumberType<A> && NumberType<B>) {
-      return std::cmp_greater_equal(left, right);
-    } else {
-      return left >= right;
-    }
-  }
+  static constexpr auto integers = [](auto left, auto right) {
+    return std::cmp_greater_equal(left, right);
+  };
+  static constexpr auto values = [](const auto& left, const auto& right) { return left >= right; };
 };
 
 template <class Relation, class A, class B>
 void check_relation(const A& left, const B& right, const SourcePos& pos) {
-  if (!Relation::holds(left, right)) {
+  bool holds = false;
+  if constexpr (NumberType<A> && NumberType<B>) {
+    holds = Relation::integers(left, right);
+  } else {
+    holds = Relation::values(left, right);
+  }
+  if (!holds) {
     fail_check(pos, comparison_message(Relation::OP, debug_text(left), debug_text(right)));
   }
 }

@@ -28,6 +28,7 @@
 #include <thread>
 #include <utility>
 
+#include "runner/base/sanitizers.hpp"
 #include "runner/check/backtrace.hpp"
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/failure.hpp"
@@ -38,18 +39,7 @@ namespace {
 
 // Sanitizer runtimes install handlers of their own for these signals and print their report
 // from them; ours would hide that report, so sanitizer builds go without them.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool GUARD_AVAILABLE = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-constexpr bool GUARD_AVAILABLE = false;
-#else
-constexpr bool GUARD_AVAILABLE = true;
-#endif
-#else
-constexpr bool GUARD_AVAILABLE = true;
-#endif
+constexpr bool GUARD_AVAILABLE = !SIGNAL_SANITIZER;
 
 constexpr std::array<int, 5> GUARDED_SIGNALS = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 

@@ -29,15 +29,15 @@ StackPool::StackPool(std::size_t size, std::size_t signal_size) : guard_(page_si
 
 StackPool::~StackPool() {
   for (const ThreadStack& stack : free_) {
-    char* const mapping =
-        static_cast<char*>(stack.base) - guard_ - (signal_size_ == 0 ? 0 : signal_size_ + guard_);
-    ::munmap(mapping, mapping_size());
+    ::munmap(static_cast<char*>(stack.base) - below_stack(), mapping_size());
   }
 }
 
-std::size_t StackPool::mapping_size() const {
-  return size_ + guard_ + (signal_size_ == 0 ? 0 : signal_size_ + guard_);
+std::size_t StackPool::below_stack() const {
+  return guard_ + (signal_size_ == 0 ? 0 : signal_size_ + guard_);
 }
+
+std::size_t StackPool::mapping_size() const { return below_stack() + size_; }
 
 std::expected<ThreadStack, int> StackPool::take() {
   {
@@ -48,15 +48,14 @@ std::expected<ThreadStack, int> StackPool::take() {
       return stack;
     }
   }
-  const std::size_t signal_part = signal_size_ == 0 ? 0 : signal_size_ + guard_;
-  if (size_ > SIZE_MAX - guard_ - signal_part) return std::unexpected(ENOMEM);
+  if (size_ > SIZE_MAX - below_stack()) return std::unexpected(ENOMEM);
   // Stacks grow down. From the lowest address: the signal stack's guard page and the signal
   // stack (when there is one), then the stack's guard page and the stack. A signal stack that is
   // mapped with its thread's stack and reused with it costs no mapping per thread.
   char* const mapping = static_cast<char*>(
       ::mmap(nullptr, mapping_size(), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0));
   if (mapping == MAP_FAILED) return std::unexpected(errno);
-  ThreadStack stack{.base = mapping + signal_part + guard_, .size = size_};
+  ThreadStack stack{.base = mapping + below_stack(), .size = size_};
   if (signal_size_ != 0) {
     stack.signal_base = mapping + guard_;
     stack.signal_size = signal_size_;

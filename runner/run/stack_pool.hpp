@@ -39,7 +39,9 @@ class StackPool {
   std::size_t stack_size() const { return size_; }
 
  private:
-  /// Bytes of one mapping: the guard pages, the signal stack and the stack.
+  /// Bytes of one mapping below its stack: the guard pages and the signal stack.
+  std::size_t below_stack() const;
+  /// Bytes of one mapping: what lies below the stack, and the stack.
   std::size_t mapping_size() const;
 
   std::size_t size_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runner/base/environment.hpp"
+#include "runner/base/sanitizers.hpp"
 #include "runner/base/text.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/run/crash_guard.hpp"
@@ -58,17 +59,7 @@ void* worker_main(void* arg) noexcept {
 // ThreadSanitizer needs room of its own on every thread's stack and enlarges a stack asked for
 // by size; a stack handed over whole cannot grow, so under it the thread library maps each
 // worker's stack as it would without the pool.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool RUNNER_OWNS_STACKS = false;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool RUNNER_OWNS_STACKS = false;
-#else
-constexpr bool RUNNER_OWNS_STACKS = true;
-#endif
-#else
-constexpr bool RUNNER_OWNS_STACKS = true;
-#endif
+constexpr bool RUNNER_OWNS_STACKS = !THREAD_SANITIZER;
 
 // Starts a worker on a stack of `size` bytes that the thread library maps.
 std::expected<WorkerThread, int> spawn_on_library_stack(std::size_t size, std::string& name,

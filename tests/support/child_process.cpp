@@ -97,28 +97,22 @@ std::vector<std::string> environment_with(
 ChildResult run_child(const ChildSpec& spec) {
   // Every descriptor the child takes over, opened before the fork.
   int in_fd = spec.in == Stream::Pipe ? open_high("/dev/null", O_RDONLY) : -1;
+  // The descriptor the child writes one output stream to; `pipe` holds the pipe, if any.
+  const auto output_fd = [](Stream stream, Pipe& pipe) {
+    switch (stream) {
+      case Stream::Pipe:
+      case Stream::BrokenPipe:
+        pipe = make_pipe();
+        if (stream == Stream::BrokenPipe) close_fd(pipe.read);
+        return pipe.write;
+      case Stream::DevFull: return open_high("/dev/full", O_WRONLY);
+      case Stream::Closed: break;
+    }
+    return -1;
+  };
   Pipe out, err;
-  int out_fd = -1, err_fd = -1;
-  switch (spec.out) {
-    case Stream::Pipe:
-    case Stream::BrokenPipe:
-      out = make_pipe();
-      out_fd = out.write;
-      if (spec.out == Stream::BrokenPipe) close_fd(out.read);
-      break;
-    case Stream::DevFull: out_fd = open_high("/dev/full", O_WRONLY); break;
-    case Stream::Closed: break;
-  }
-  switch (spec.err) {
-    case Stream::Pipe:
-    case Stream::BrokenPipe:
-      err = make_pipe();
-      err_fd = err.write;
-      if (spec.err == Stream::BrokenPipe) close_fd(err.read);
-      break;
-    case Stream::DevFull: err_fd = open_high("/dev/full", O_WRONLY); break;
-    case Stream::Closed: break;
-  }
+  int out_fd = output_fd(spec.out, out);
+  int err_fd = output_fd(spec.err, err);
 
   std::vector<char*> argv = c_strings(spec.args);
   std::vector<char*> envp = c_strings(spec.env);
