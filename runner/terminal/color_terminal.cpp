@@ -112,13 +112,12 @@ std::expected<std::optional<std::string>, IoError> ColorTerminal::foreground(
 }
 
 std::expected<std::optional<std::string>, IoError> ColorTerminal::reset() const {
+  // Whichever of the three is used, it is expanded with no parameters: a description may
+  // write its reset with constants, conditionals or variables ("\E[%{0}%dm"), and only the
+  // expansion is meant for the terminal.
   for (const char* name : {"sgr0", "sgr", "op"}) {
     const auto found = entry_.strings.find(name);
-    if (found == entry_.strings.end()) continue;
-    // sgr0 and op take no parameters, so the terminal library sends them as they are, "%"
-    // included; only sgr is a parameterized string.
-    if (std::string_view(name) != "sgr") return remove_padding(found->second);
-    return expand(found->second, {});
+    if (found != entry_.strings.end()) return expand(found->second, {});
   }
   return std::nullopt;
 }

@@ -33,9 +33,9 @@ class ColorTerminal {
   /// The bytes that set foreground colour `color`; absent when nothing is to be written;
   /// an InvalidData IoError when the capability cannot be expanded.
   std::expected<std::optional<std::string>, IoError> foreground(std::uint32_t color) const;
-  /// The bytes that reset the attributes (sgr0, else sgr, else op); absent when none exists.
-  /// sgr0 and op take no parameters and are written as they are, without their delays; sgr is
-  /// expanded with no parameters.
+  /// The bytes that reset the attributes: sgr0, else sgr, else op, expanded with no parameters
+  /// by the rules of setaf, delays removed after expansion; absent when none exists; an
+  /// InvalidData IoError when the capability cannot be expanded.
   std::expected<std::optional<std::string>, IoError> reset() const;
 
  private:

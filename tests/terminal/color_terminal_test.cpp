@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "runner/terminal/string_expander.hpp"
 #include "tests/terminal/terminal_test_support.hpp"
 
 namespace checkrun {
@@ -74,10 +75,12 @@ TEST(ColorTerminal, Foreground) {
   EXPECT_EQ(padded.foreground(3), Sequence("\x1b[33m"));
 }
 
-// The reset is the first of sgr0, sgr and op, delays removed; only sgr is expanded, since
-// sgr0 and op take no parameters and go out as they are.
+// The reset is the first of sgr0, sgr and op, expanded with no parameters as setaf is, delays
+// removed after the expansion.
 TEST(ColorTerminal, Reset) {
   const std::string sgr = "\x1b[0%?%p1%t;7%;m$<2>";
+  // Debian's dg+color: the flags are static variables, all 0 in an expansion of its own.
+  const std::string dg_op = "\x1b[%?%gD%t2;%;%?%gU%t4;%;%?%gB%t5;%;%?%gR%t7;%;m";
   struct Case {
     const char* label;
     std::map<std::string, std::string> strings;
@@ -87,8 +90,13 @@ TEST(ColorTerminal, Reset) {
       {"sgr0 first", {{"sgr0", "\x1b[m\x0f$<2>"}, {"sgr", sgr}, {"op", "\x1b[39m"}}, "\x1b[m\x0f"},
       {"sgr next", {{"sgr", sgr}, {"op", "\x1b[39m"}}, "\x1b[0m"},
       {"op last", {{"op", "\x1b[39;49m"}}, "\x1b[39;49m"},
-      {"sgr0 as it is", {{"sgr0", "\x1b[%?%gD%t2;%;m%%"}}, "\x1b[%?%gD%t2;%;m%%"},
-      {"op as it is", {{"op", "\x1b[%p1%dm$<5>"}}, "\x1b[%p1%dm"},
+      {"sgr0 with a constant", {{"sgr0", "\x1b[%{0}%dm"}}, "\x1b[0m"},
+      {"padding removed after expansion", {{"sgr0", "\x1b[%{0}%dm$<5>"}}, "\x1b[0m"},
+      {"a padding the expansion forms", {{"sgr0", "\x1b[m$<%{5}%d>"}}, "\x1b[m"},
+      {"op with static variables", {{"op", dg_op}}, "\x1b[m"},
+      {"percent sign", {{"sgr0", "\x1b[m%%"}}, "\x1b[m%"},
+      {"%c of 0", {{"sgr0", "\x1b[m%{0}%c"}}, "\x1b[m\x80"},
+      {"a missing parameter is 0", {{"op", "\x1b[%p1%dm"}}, "\x1b[0m"},
       {"empty sgr0 still wins", {{"sgr0", ""}, {"op", "\x1b[39m"}}, ""},
       {"none of them", {{"setaf", SETAF}}, std::nullopt},
   };
@@ -106,6 +114,13 @@ TEST(ColorTerminal, ExpansionErrors) {
             Sequence(std::unexpected(IoError::invalid_data("unknown operator `%z` at byte 6"))));
   EXPECT_EQ(broken.reset(), Sequence(std::unexpected(IoError::invalid_data(
                                 "`%s` needs a string but found a number at byte 3"))));
+  // sgr0 and op are expanded as sgr is, so their faults are errors too; the first of the
+  // three that the entry has is the one that counts.
+  const ColorTerminal broken_sgr0(entry_with({}, {{"sgr0", "\x1b[%z"}, {"op", "\x1b[m"}}));
+  EXPECT_EQ(broken_sgr0.reset(),
+            Sequence(std::unexpected(IoError::invalid_data("unknown operator `%z` at byte 2"))));
+  const ColorTerminal broken_op(entry_with({}, {{"op", "\x1b[%;m"}}));
+  EXPECT_FALSE(broken_op.reset().has_value());
   // A colour the count rules out is not expanded, so it cannot fail.
   EXPECT_EQ(broken.foreground(8), Sequence(std::nullopt));
 }
@@ -260,9 +275,12 @@ TEST(ColorTerminal, SystemDescriptionsMatchTput) {
     }
     const auto reset = t->reset();
     ASSERT_TRUE(reset.has_value() && reset->has_value());
+    // tput writes sgr0 as it stands; the reset is that string expanded with no parameters.
     const std::string theirs = tput(term, "sgr0");
     ASSERT_FALSE(theirs.empty());
-    EXPECT_EQ(**reset, theirs);
+    const auto expanded = expand_parameterized(theirs, {});
+    ASSERT_TRUE(expanded.has_value()) << expanded.error();
+    EXPECT_EQ(**reset, remove_padding(*expanded));
   }
 }
 

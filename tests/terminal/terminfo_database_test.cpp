@@ -1,8 +1,11 @@
 // Every colour description of the installed terminfo database, expanded by us and by tput.
 //
 // For each description whose "colors" is at least 4 and that has "setaf", the bytes we write
-// for colours 1, 2 and 3 and for the reset must equal what `tput setaf N` and `tput sgr0`
-// write for the same terminal. Descriptions that tput itself rejects are the only ones left out.
+// for colours 1, 2 and 3 must equal what `tput setaf N` writes for the same terminal, and the
+// reset must be its capability expanded with no parameters. tput writes a capability that takes
+// no parameters (sgr0, op) as it stands, so for those it gives the string and the expander
+// gives the reference; sgr it expands itself, with its nine parameters 0. Descriptions that tput
+// itself rejects are the only ones left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -69,6 +73,14 @@ std::string ours_foreground(const ColorTerminal& terminal, std::uint32_t color) 
   return remove_padding(*expanded);
 }
 
+/// A reset capability as tput writes it (unexpanded, delays already left out), expanded with no
+/// parameters and its delays removed; an expansion error in the form ours takes.
+std::string expanded_reset(const std::string& capability) {
+  const auto expanded = expand_parameterized(capability, {});
+  if (!expanded) return "error: " + IoError::invalid_data(expanded.error()).describe();
+  return remove_padding(*expanded);
+}
+
 struct Comparison {
   std::size_t compared = 0;
   std::vector<std::string> rejected_by_tput;
@@ -92,8 +104,14 @@ void compare_terminal(const std::string& name, Comparison& result, std::mutex& l
   // The reset is sgr0; a description without it resets with sgr, then op.
   for (const char* reset : {"sgr0", "sgr", "op"}) {
     want.push_back(run_tput(name, {reset}, DATABASE_DIRS));
-    if (want.back().status != 1) break;
-    want.pop_back();
+    if (want.back().status == 1) {
+      want.pop_back();
+      continue;
+    }
+    if (want.back().status == 0 && std::string_view(reset) != "sgr") {
+      want.back().bytes = expanded_reset(want.back().bytes);
+    }
+    break;
   }
   for (const TputResult& w : want) {
     if (w.status != 0) {
