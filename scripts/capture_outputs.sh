@@ -19,6 +19,7 @@ bake="$build/src/bin/scenery-bake/scenery-bake"
 programs="$build/tests/programs"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+ulimit -c 0  # the crashing probes end by their signal; no core files
 gate="SCENERY_CHECK_UNSTABLE=1"
 
 # Terminal descriptions of the fixtures, for the coloured runs.
@@ -43,12 +44,14 @@ case_() {
   while [ "$1" != "--" ]; do env+=("$1"); shift; done
   shift
   rm -f "$work/log"
-  env -i PATH=/usr/bin:/bin "${env[@]}" "$@" >"$work/stdout" 2>"$work/stderr" </dev/null
-  local status=$?
+  # In a subshell of its own, so that the shell's note of a crash does not land on the terminal.
+  local status
+  status="$( (env -i PATH=/usr/bin:/bin "${env[@]}" "$@" >"$work/stdout" 2>"$work/stderr" \
+    </dev/null; echo $?) 2>/dev/null)"
   {
     echo "=== $label"
-    echo "--- env: ${env[*]}"
-    echo "--- args: ${*:2}"
+    echo "--- env: ${env[*]//$work/WORK}"
+    echo "--- args: ${*:2}" | sed "s|$work|WORK|g"
     echo "--- status: $status"
     echo "--- stdout"
     if [ "$sort" = sort ]; then mask <"$work/stdout" | LC_ALL=C sort; else mask <"$work/stdout"; fi
@@ -132,9 +135,11 @@ case_ "probe refuse eperm" plain PROBE_REFUSE_THREADS=1 -- "$probe" $one passes
 case_ "probe min stack" plain SCENERY_CHECK_MIN_STACK=1048576 -- "$probe" --show-output --exact probe::stack_size
 case_ "probe fail-fast" plain "$gate" -- "$probe" -Zunstable-options --fail-fast $one fails passes
 fault="$programs/e2e_fault_probe"
-for c in fails passes stack_size terminates_in_thread throws_through_noexcept hundred_threads; do
+for c in fails passes stack_size terminates_in_thread throws_through_noexcept; do
   case_ "fault $c" plain -- "$fault" $one --show-output --exact "fault::$c"
 done
+# A hundred threads print at once: their lines in any order.
+case_ "fault hundred_threads" sort -- "$fault" $one --show-output --exact fault::hundred_threads
 crash="$programs/e2e_crash_probe"
 for c in aborts divides_by_zero fails null_dereference overflows_stack passes prints_bad_memory; do
   for fmt in pretty json junit; do
