@@ -1,23 +1,41 @@
-# Installs the check runner as the CMake package `checkrun`: the library checkrun::checkrun with
-# the layers under it (checkrun::base, check, cli, terminal, report), their headers,
-# checkrun::checkrun_main (the `main` of a program of registered checks) and
-# checkrun_discover_checks.
+# Installs the check runner as the CMake package `checkrun`: one public header with its detail
+# headers, one library (checkrun::checkrun) holding every layer of the runner, the `main` of a
+# program of registered checks (checkrun::checkrun_main) and checkrun_discover_checks. No
+# installed file names a path of the build machine, so the prefix can be moved or copied to
+# another machine; the toolchain's libbacktrace is looked for by the package's config file where
+# the package is used.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(CHECKRUN_VERSION 0.1.0)
-set(CHECKRUN_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/checkrun)
 set(CHECKRUN_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/checkrun)
 
-# Each layer publishes its headers through its FILE_SET HEADERS, installed in their layout.
-set(CHECKRUN_LAYERS checkrun_base checkrun_check checkrun_cli checkrun_terminal checkrun_report
-  checkrun)
-foreach(layer IN LISTS CHECKRUN_LAYERS)
-  target_include_directories(${layer} INTERFACE $<INSTALL_INTERFACE:${CHECKRUN_INCLUDE_DIR}>)
-endforeach()
-install(TARGETS ${CHECKRUN_LAYERS} checkrun_main EXPORT checkrunTargets
+# The objects of the layers, built once for the project's own programs, in one archive.
+add_library(checkrun_package STATIC
+  $<TARGET_OBJECTS:checkrun_base> $<TARGET_OBJECTS:checkrun_check> $<TARGET_OBJECTS:checkrun_cli>
+  $<TARGET_OBJECTS:checkrun_terminal> $<TARGET_OBJECTS:checkrun_report>
+  $<TARGET_OBJECTS:checkrun>)
+set_target_properties(checkrun_package PROPERTIES EXPORT_NAME checkrun OUTPUT_NAME checkrun
+  LINKER_LANGUAGE CXX ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+# It carries the public headers itself, so that the package exports just its two libraries.
+get_target_property(checkrun_public_headers checkrun_public HEADER_SET)
+target_sources(checkrun_package PUBLIC FILE_SET HEADERS
+  BASE_DIRS ${PROJECT_SOURCE_DIR}/runner/include FILES ${checkrun_public_headers})
+target_compile_features(checkrun_package INTERFACE cxx_std_23)
+target_link_libraries(checkrun_package INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
+# The thread-start hook's link options (see runner/check/CMakeLists.txt).
+get_target_property(checkrun_hook_options checkrun_check INTERFACE_LINK_OPTIONS)
+target_link_options(checkrun_package INTERFACE ${checkrun_hook_options})
+
+add_library(checkrun_main_package STATIC $<TARGET_OBJECTS:checkrun_main>)
+set_target_properties(checkrun_main_package PROPERTIES EXPORT_NAME checkrun_main
+  OUTPUT_NAME checkrun_main LINKER_LANGUAGE CXX
+  ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+target_link_libraries(checkrun_main_package INTERFACE checkrun_package)
+
+install(TARGETS checkrun_package checkrun_main_package EXPORT checkrunTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  FILE_SET HEADERS DESTINATION ${CHECKRUN_INCLUDE_DIR})
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT checkrunTargets NAMESPACE checkrun:: DESTINATION ${CHECKRUN_CONFIG_DIR})
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/checkrunConfig.cmake.in

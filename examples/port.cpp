@@ -1,12 +1,11 @@
 // An example of checks: a small function and two checks of it. The checks are named after this
 // file, "port::...".
 #include <charconv>
+#include <checkrun/checkrun.hpp>
 #include <expected>
 #include <string>
 #include <string_view>
 #include <system_error>
-
-#include "runner/checkrun.hpp"
 
 namespace {
 

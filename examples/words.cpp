@@ -1,12 +1,11 @@
 // An example of checks: a small function and two checks of it, one of them printing. The checks
 // are named after this file, "words::...".
 #include <algorithm>
+#include <checkrun/checkrun.hpp>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include "runner/checkrun.hpp"
 
 namespace {
 

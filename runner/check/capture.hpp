@@ -9,6 +9,7 @@
 #ifndef RUNNER_CHECK_CAPTURE_HPP
 #define RUNNER_CHECK_CAPTURE_HPP
 
+#include <checkrun/checkrun.hpp>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,17 +47,6 @@ CaptureTarget set_capture(CaptureTarget target);
 /// Routes std::cout, std::cerr and std::clog through the per-thread dispatch. Idempotent;
 /// called once at start-up, before any check runs.
 void install_stream_capture();
-
-/// Writes to the calling thread's target, else to standard output / standard error.
-void print(std::string_view text);
-void eprint(std::string_view text);
-
-/// Starts a thread running `body`. Like every thread of a program linked with the runner, it
-/// starts with the caller's capture target (the thread-start hook hands it on).
-template <class F>
-std::thread start_thread(F&& body) {
-  return std::thread(std::forward<F>(body));
-}
 
 }  // namespace checkrun
 

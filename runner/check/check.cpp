@@ -1,62 +1,23 @@
 // The standard failure messages of the check facility.
-#include "runner/check/check.hpp"
-
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <checkrun/checkrun.hpp>
 #include <cmath>
 
-namespace checkrun {
+#include "runner/check/failure.hpp"
 
-std::string comparison_message(std::string_view op, std::string_view left, std::string_view right,
-                               std::optional<std::string_view> extra) {
-  std::string out = "assertion `left ";
-  out += op;
-  out += " right` failed";
-  if (extra) {
-    out += ": ";
-    out += *extra;
-  }
-  out += "\n  left: ";
-  out += left;
-  out += "\n right: ";
-  out += right;
-  return out;
-}
-
-std::string result_extraction_message(std::string_view error) {
-  std::string out(RESULT_EXTRACTION_TEXT);
-  out += ": ";
-  out += error;
-  return out;
-}
-
-void check_true(bool condition, std::string_view condition_text, const SourcePos& pos) {
-  if (condition) return;
-  std::string message = "assertion failed: ";
-  message += condition_text;
-  fail_check(pos, message);
-}
-
-bool values_near(double left, double right, double abs_tol, double rel_tol) {
-  if (left == right) return true;
-  const double difference = std::fabs(left - right);
-  const double tolerance = std::max(abs_tol, rel_tol * std::max(std::fabs(left), std::fabs(right)));
-  // A NaN anywhere makes the comparison false.
-  return difference <= tolerance;
-}
-
-void check_near(double left, double right, double abs_tol, double rel_tol, CallSite site) {
-  if (values_near(left, right, abs_tol, rel_tol)) return;
-  const double tolerance = std::max(abs_tol, rel_tol * std::max(std::fabs(left), std::fabs(right)));
-  const std::string extra = "difference " + float_text(std::fabs(left - right)) +
-                            " exceeds tolerance " + float_text(tolerance);
-  fail_check(site.pos, comparison_message("near", debug_text(left), debug_text(right), extra));
-}
-
-namespace detail {
+namespace checkrun::detail {
 
 namespace {
+
+/// ": {message}" when a message was given, else nothing.
+std::string message_suffix(StepMessage message) {
+  if (!message) return {};
+  std::string out = ": ";
+  out += *message;
+  return out;
+}
 
 // What the statement threw, for a failure message; thread cancellation is let through.
 std::string thrown_text() {
@@ -81,22 +42,74 @@ std::string expected_to_throw(std::string_view statement, std::string_view type)
 
 }  // namespace
 
-void fail_threw_nothing(std::string_view statement, std::string_view type, const SourcePos& pos) {
-  fail_check(pos, expected_to_throw(statement, type) + "nothing");
+std::string comparison_message(std::string_view op, std::string_view left, std::string_view right,
+                               StepMessage extra) {
+  std::string out = "assertion `left ";
+  out += op;
+  out += " right` failed";
+  out += message_suffix(extra);
+  out += "\n  left: ";
+  out += left;
+  out += "\n right: ";
+  out += right;
+  return out;
 }
 
-void fail_threw_other(std::string_view statement, std::string_view type, const SourcePos& pos) {
-  fail_check(pos, expected_to_throw(statement, type) + thrown_text());
+std::string result_extraction_message(std::string_view error) {
+  std::string out(RESULT_EXTRACTION_TEXT);
+  out += ": ";
+  out += error;
+  return out;
 }
 
-void fail_threw(std::string_view statement, const SourcePos& pos) {
-  std::string message = "expected `";
-  message += statement;
-  message += "` not to throw, but it threw ";
-  message += thrown_text();
-  fail_check(pos, message);
+void check_true(bool condition, std::string_view condition_text, const SourcePos& pos,
+                StepMessage message) {
+  if (condition) return;
+  std::string text = "assertion failed: ";
+  text += condition_text;
+  text += message_suffix(message);
+  fail_check(pos, text);
 }
 
-}  // namespace detail
+bool values_near(double left, double right, double abs_tol, double rel_tol) {
+  if (left == right) return true;
+  const double difference = std::fabs(left - right);
+  const double tolerance = std::max(abs_tol, rel_tol * std::max(std::fabs(left), std::fabs(right)));
+  // A NaN anywhere makes the comparison false.
+  return difference <= tolerance;
+}
 
-}  // namespace checkrun
+void check_near(double left, double right, double abs_tol, double rel_tol, const SourcePos& pos,
+                StepMessage message) {
+  if (values_near(left, right, abs_tol, rel_tol)) return;
+  const double tolerance = std::max(abs_tol, rel_tol * std::max(std::fabs(left), std::fabs(right)));
+  std::string extra;
+  if (message) {
+    extra += *message;
+    extra += ": ";
+  }
+  extra += "difference " + float_text(std::fabs(left - right)) + " exceeds tolerance " +
+           float_text(tolerance);
+  fail_check(pos, comparison_message("near", debug_text(left), debug_text(right), extra));
+}
+
+void fail_threw_nothing(std::string_view statement, std::string_view type, const SourcePos& pos,
+                        StepMessage message) {
+  fail_check(pos, expected_to_throw(statement, type) + "nothing" + message_suffix(message));
+}
+
+void fail_threw_other(std::string_view statement, std::string_view type, const SourcePos& pos,
+                      StepMessage message) {
+  fail_check(pos, expected_to_throw(statement, type) + thrown_text() + message_suffix(message));
+}
+
+void fail_threw(std::string_view statement, const SourcePos& pos, StepMessage message) {
+  std::string text = "expected `";
+  text += statement;
+  text += "` not to throw, but it threw ";
+  text += thrown_text();
+  text += message_suffix(message);
+  fail_check(pos, text);
+}
+
+}  // namespace checkrun::detail

@@ -1,15 +1,14 @@
 // Quoting texts for debug forms: escapes, invisible characters and invalid UTF-8.
-#include "runner/check/debug_form.hpp"
-
 #include <array>
 #include <charconv>
+#include <checkrun/checkrun.hpp>
 #include <cstdint>
 
 #include "runner/base/printable.hpp"
 #include "runner/base/text.hpp"
 #include "runner/base/utf8.hpp"
 
-namespace checkrun {
+namespace checkrun::detail {
 
 std::string quoted_text(std::string_view bytes) {
   std::string out = "\"";
@@ -71,4 +70,4 @@ std::string float_text(double value) { return shortest_float_text(value); }
 
 std::string float_text(long double value) { return shortest_float_text(value); }
 
-}  // namespace checkrun
+}  // namespace checkrun::detail

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -16,7 +17,6 @@
 #include <typeinfo>
 
 #include "runner/base/fd_io.hpp"
-#include "runner/base/source_pos.hpp"
 #include "runner/check/backtrace.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
@@ -241,7 +241,7 @@ std::string current_exception_text() {
   return text;
 }
 
-void fail_check(const SourcePos& pos, std::string_view message) {
+void detail::fail_check(const SourcePos& pos, std::string_view message) {
   write_failure_text(pos, message);
   throw CheckFailure{};
 }

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <checkrun/checkrun.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,20 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "runner/base/source_pos.hpp"
-
 namespace checkrun {
-
-/// Thrown to stop a check after its failure text has been written. Deliberately not derived
-/// from std::exception, so a check's own `catch (const std::exception&)` does not swallow it.
-struct CheckFailure {};
 
 /// The fixed sentence of a failed result extraction; the message adds ": " and the error.
 inline constexpr std::string_view RESULT_EXTRACTION_TEXT =
     "took the value of a result that holds an error";
-/// The fixed message of a failed optional-value extraction.
-inline constexpr std::string_view ABSENT_VALUE_TEXT =
-    "took the value of an optional that holds no value";
 /// The one-time note of a failure text written while backtraces are off.
 inline constexpr std::string_view BACKTRACE_NOTE_LINE =
     "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
@@ -50,9 +42,6 @@ void write_failure_text_of(std::string_view thread, pid_t thread_id, const Sourc
 /// its what() text when it derives from std::exception ("`std::out_of_range`: bad index").
 /// Call only inside a catch block.
 std::string current_exception_text();
-
-/// Writes the failure text and stops the check by throwing CheckFailure.
-[[noreturn]] void fail_check(const SourcePos& pos, std::string_view message);
 
 /// A failure of the runner itself on the main thread: failure text to standard error, exit 101.
 [[noreturn]] void fail_main(const SourcePos& pos, std::string_view message);

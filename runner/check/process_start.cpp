@@ -5,13 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <checkrun/checkrun.hpp>
 #include <csignal>
 #include <cstdlib>
 
-#include "runner/base/source_pos.hpp"
 #include "runner/base/utf8.hpp"
-#include "runner/check/check.hpp"
-#include "runner/check/debug_form.hpp"
 #include "runner/check/failure.hpp"
 
 namespace checkrun {
@@ -56,7 +54,7 @@ std::vector<std::string> utf8_arguments(int argc, const char* const* argv) {
   const std::size_t count = argc > 0 ? static_cast<std::size_t>(argc) : 0;
   auto args = collect_arguments(std::span<const char* const>(argv, count));
   if (!args) {
-    fail_main(here(), result_extraction_message(quoted_text(args.error())));
+    fail_main(here(), detail::result_extraction_message(detail::quoted_text(args.error())));
   }
   return std::move(*args);
 }

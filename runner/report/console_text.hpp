@@ -2,6 +2,7 @@
 #ifndef RUNNER_REPORT_CONSOLE_TEXT_HPP
 #define RUNNER_REPORT_CONSOLE_TEXT_HPP
 
+#include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,7 +11,6 @@
 
 #include "runner/base/io_error.hpp"
 #include "runner/base/output_sink.hpp"
-#include "runner/check/check_descriptor.hpp"
 #include "runner/report/run_tally.hpp"
 
 namespace checkrun {

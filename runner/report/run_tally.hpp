@@ -2,11 +2,11 @@
 #ifndef RUNNER_REPORT_RUN_TALLY_HPP
 #define RUNNER_REPORT_RUN_TALLY_HPP
 
+#include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "runner/check/check_descriptor.hpp"
 #include "runner/check/check_outcome.hpp"
 #include "runner/check/check_time.hpp"
 

@@ -2,7 +2,8 @@
 #ifndef RUNNER_REPORT_TIME_LIMITS_HPP
 #define RUNNER_REPORT_TIME_LIMITS_HPP
 
-#include "runner/check/check_descriptor.hpp"
+#include <checkrun/checkrun.hpp>
+
 #include "runner/cli/options.hpp"
 
 namespace checkrun {

@@ -2,11 +2,11 @@
 #ifndef RUNNER_RUN_LIST_MODE_HPP
 #define RUNNER_RUN_LIST_MODE_HPP
 
+#include <checkrun/checkrun.hpp>
 #include <span>
 
 #include "runner/base/io_error.hpp"
 #include "runner/base/output_sink.hpp"
-#include "runner/check/check_descriptor.hpp"
 #include "runner/cli/options.hpp"
 
 namespace checkrun {

@@ -2,13 +2,13 @@
 #ifndef RUNNER_RUN_LOG_FILE_HPP
 #define RUNNER_RUN_LOG_FILE_HPP
 
+#include <checkrun/checkrun.hpp>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "runner/base/io_error.hpp"
-#include "runner/check/check_descriptor.hpp"
 #include "runner/check/check_time.hpp"
 #include "runner/report/run_tally.hpp"
 

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <checkrun/checkrun.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -12,7 +13,6 @@
 
 #include "runner/base/environment.hpp"
 #include "runner/base/output_sink.hpp"
-#include "runner/base/source_pos.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/cli/options.hpp"
@@ -125,6 +125,10 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   }
   if (!succeeded) fail_with_io_error(succeeded.error());
   if (!*succeeded) end_process(FAILURE_STATUS);
+}
+
+void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor> checks) {
+  run_main(args, std::move(checks), HarnessPresets{});
 }
 
 }  // namespace checkrun

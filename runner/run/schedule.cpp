@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <checkrun/checkrun.hpp>
 #include <deque>
 #include <exception>
 #include <map>
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include "runner/base/fd_io.hpp"
-#include "runner/base/source_pos.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/report/time_limits.hpp"
@@ -40,7 +40,7 @@ bool call_entry(const CheckDescriptor& check) {
   try {
     check.entry();
     return true;
-  } catch (const CheckFailure&) {
+  } catch (const detail::CheckFailure&) {
     return false;
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must unwind to its end

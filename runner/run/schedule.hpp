@@ -2,6 +2,7 @@
 #ifndef RUNNER_RUN_SCHEDULE_HPP
 #define RUNNER_RUN_SCHEDULE_HPP
 
+#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include <string_view>
 
 #include "runner/base/io_error.hpp"
-#include "runner/check/check_descriptor.hpp"
 #include "runner/cli/options.hpp"
 #include "runner/report/report_writer.hpp"
 #include "runner/report/run_tally.hpp"

@@ -2,12 +2,12 @@
 #ifndef RUNNER_RUN_SELECTION_HPP
 #define RUNNER_RUN_SELECTION_HPP
 
+#include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "runner/check/check_descriptor.hpp"
 #include "runner/cli/options.hpp"
 
 namespace checkrun {

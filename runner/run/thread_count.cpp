@@ -9,13 +9,13 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "runner/base/fd_io.hpp"
-#include "runner/base/source_pos.hpp"
 #include "runner/base/text.hpp"
 #include "runner/check/failure.hpp"
 

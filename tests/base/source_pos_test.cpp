@@ -1,8 +1,7 @@
 // Source positions: the caller's line and column, the path relative to the source tree.
-#include "runner/base/source_pos.hpp"
-
 #include <gtest/gtest.h>
 
+#include <checkrun/checkrun.hpp>
 #include <cstdint>
 
 namespace {
@@ -13,7 +12,7 @@ TEST(Here, PathRelativeToTheSourceTree) {
   EXPECT_EQ(pos.line, static_cast<std::uint32_t>(__LINE__ - 1));
   EXPECT_EQ(pos.path, "tests/base/source_pos_test.cpp");
   EXPECT_GT(pos.col, 0u);
-  EXPECT_EQ(checkrun::source_relative("/elsewhere/x.cpp"), "/elsewhere/x.cpp");
+  EXPECT_EQ(checkrun::detail::source_relative("/elsewhere/x.cpp"), "/elsewhere/x.cpp");
 }
 
 }  // namespace

@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <checkrun/checkrun.hpp>
 #include <cstdio>
 #include <string>
-
-#include "runner/check/check.hpp"
 
 namespace {
 

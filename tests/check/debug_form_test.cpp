@@ -1,16 +1,13 @@
 // Debug forms of values in failure messages, and the standard message templates.
-#include "runner/check/debug_form.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
+#include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "runner/check/check.hpp"
 
 namespace elsewhere {
 
@@ -61,38 +58,39 @@ TEST(QuotedText, EscapesAndInvisibleCharacters) {
   };
   for (const QuoteCase& c : cases) {
     SCOPED_TRACE(c.want);
-    EXPECT_EQ(checkrun::quoted_text(c.input), c.want);
+    EXPECT_EQ(checkrun::detail::quoted_text(c.input), c.want);
   }
 }
 
 TEST(DebugText, NumbersListsTextsAndOtherNamespaces) {
-  EXPECT_EQ(checkrun::debug_text(std::uint16_t{0xA3AE}), "41902");
-  EXPECT_EQ(checkrun::debug_text(std::int8_t{-128}), "-128");
-  EXPECT_EQ(checkrun::debug_text(std::uint8_t{255}), "255");
-  EXPECT_EQ(checkrun::debug_text(std::numeric_limits<std::uint64_t>::max()),
+  EXPECT_EQ(checkrun::detail::debug_text(std::uint16_t{0xA3AE}), "41902");
+  EXPECT_EQ(checkrun::detail::debug_text(std::int8_t{-128}), "-128");
+  EXPECT_EQ(checkrun::detail::debug_text(std::uint8_t{255}), "255");
+  EXPECT_EQ(checkrun::detail::debug_text(std::numeric_limits<std::uint64_t>::max()),
             "18446744073709551615");
-  EXPECT_EQ(checkrun::debug_text(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
-  EXPECT_EQ(checkrun::debug_text(true), "true");
-  EXPECT_EQ(checkrun::debug_text(std::vector<std::uint16_t>{}), "[]");
-  EXPECT_EQ(checkrun::debug_text(std::vector<std::uint16_t>{0xA9B4}), "[43444]");
+  EXPECT_EQ(checkrun::detail::debug_text(std::numeric_limits<std::int64_t>::min()),
+            "-9223372036854775808");
+  EXPECT_EQ(checkrun::detail::debug_text(true), "true");
+  EXPECT_EQ(checkrun::detail::debug_text(std::vector<std::uint16_t>{}), "[]");
+  EXPECT_EQ(checkrun::detail::debug_text(std::vector<std::uint16_t>{0xA9B4}), "[43444]");
   const std::array<int, 3> numbers = {1, -2, 3};
-  EXPECT_EQ(checkrun::debug_text(std::span<const int>(numbers)), "[1, -2, 3]");
-  EXPECT_EQ(checkrun::debug_text(std::vector<std::vector<int>>{{1}, {}, {2, 3}}),
+  EXPECT_EQ(checkrun::detail::debug_text(std::span<const int>(numbers)), "[1, -2, 3]");
+  EXPECT_EQ(checkrun::detail::debug_text(std::vector<std::vector<int>>{{1}, {}, {2, 3}}),
             "[[1], [], [2, 3]]");
-  EXPECT_EQ(checkrun::debug_text(std::string("a\"b")), R"("a\"b")");
-  EXPECT_EQ(checkrun::debug_text("literal"), R"("literal")");
-  EXPECT_EQ(checkrun::debug_text(std::vector<std::string>{"x", "y\n"}), R"(["x", "y\n"])");
-  EXPECT_EQ(checkrun::debug_text(elsewhere::Colour{7}), "Colour(7)");
-  EXPECT_EQ(checkrun::debug_text(std::vector<elsewhere::Colour>{{1}, {2}}),
+  EXPECT_EQ(checkrun::detail::debug_text(std::string("a\"b")), R"("a\"b")");
+  EXPECT_EQ(checkrun::detail::debug_text("literal"), R"("literal")");
+  EXPECT_EQ(checkrun::detail::debug_text(std::vector<std::string>{"x", "y\n"}), R"(["x", "y\n"])");
+  EXPECT_EQ(checkrun::detail::debug_text(elsewhere::Colour{7}), "Colour(7)");
+  EXPECT_EQ(checkrun::detail::debug_text(std::vector<elsewhere::Colour>{{1}, {2}}),
             "[Colour(1), Colour(2)]");
 }
 
 TEST(MessageTemplates, ComparisonAndExtraction) {
-  EXPECT_EQ(checkrun::comparison_message("==", "1", "2"),
+  EXPECT_EQ(checkrun::detail::comparison_message("==", "1", "2"),
             "assertion `left == right` failed\n  left: 1\n right: 2");
-  EXPECT_EQ(checkrun::comparison_message("!=", "[1]", "[1]", "keys differ"),
+  EXPECT_EQ(checkrun::detail::comparison_message("!=", "[1]", "[1]", "keys differ"),
             "assertion `left != right` failed: keys differ\n  left: [1]\n right: [1]");
-  EXPECT_EQ(checkrun::result_extraction_message("\"loose\""),
+  EXPECT_EQ(checkrun::detail::result_extraction_message("\"loose\""),
             "took the value of a result that holds an error: \"loose\"");
 }
 

@@ -123,7 +123,7 @@ TEST(FailureText, FullBacktrace) {
       header("tests::condition", "12:5") + "assertion failed: 1 + 1 == 3\nstack backtrace:\n  0: ";
   ASSERT_EQ(out.substr(0, head.size()), head);
   EXPECT_NE(out.find(": checkrun::write_failure_text("), std::string::npos);
-  EXPECT_NE(out.find(": checkrun::fail_check("), std::string::npos);
+  EXPECT_NE(out.find(": checkrun::detail::fail_check("), std::string::npos);
   EXPECT_NE(out.find(": driver::failing_step() [" + std::string(FAILURE_DRIVER_PATH) + "+0x"),
             std::string::npos);
   EXPECT_EQ(out.find("note:"), std::string::npos);
@@ -220,7 +220,8 @@ TEST(BacktraceLayout, ShortFramesAndBothLayouts) {
   using checkrun::BacktraceFrame;
   const std::vector<BacktraceFrame> worker = {
       {0x10, "checkrun::capture_backtrace()", "/bin/p", 0x10, "", 0},
-      {0x20, "checkrun::fail_check(checkrun::SourcePos const&)", "/bin/p", 0x20, "f.cpp", 7},
+      {0x20, "checkrun::detail::fail_check(checkrun::SourcePos const&)", "/bin/p", 0x20, "f.cpp",
+       7},
       {0x28, "void checkrun::check_eq<int, int>(int const&, int const&)", "/bin/p", 0x28, "", 0},
       {0x30, "app::demo::echo_read_word32_rejects_decimal()", "/bin/p", 0x30, "/src/c.cpp", 12},
       {0x40, "", "/bin/p", 0x40, "", 0},
@@ -237,12 +238,12 @@ TEST(BacktraceLayout, ShortFramesAndBothLayouts) {
   EXPECT_EQ(checkrun::format_backtrace({worker[1], {0x7f, "", "", 0, "", 0}},
                                        checkrun::BacktraceStyle::Full),
             "stack backtrace:\n"
-            "  0: checkrun::fail_check(checkrun::SourcePos const&) [/bin/p+0x20]\n"
+            "  0: checkrun::detail::fail_check(checkrun::SourcePos const&) [/bin/p+0x20]\n"
             "      at f.cpp:7\n"
             "  1: <unknown> [0x7f]\n");
 
   const std::vector<BacktraceFrame> on_main = {
-      {0x10, "checkrun::fail_check(checkrun::SourcePos const&)", "/bin/p", 0x10, "", 0},
+      {0x10, "checkrun::detail::fail_check(checkrun::SourcePos const&)", "/bin/p", 0x10, "", 0},
       {0x20, "main", "/bin/p", 0x20, "", 0},
       {0x30, "__libc_start_call_main", "/lib/libc.so.6", 0x30, "", 0},
   };

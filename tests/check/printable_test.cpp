@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <checkrun/checkrun.hpp>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "runner/check/debug_form.hpp"
 
 namespace checkrun {
 namespace {
@@ -72,7 +71,7 @@ TEST(Printable, DebugFormOfEachGeneralCategory) {
     SCOPED_TRACE(s.category);
     const std::string text = utf8(s.code_point);
     const std::string inside = s.escaped != nullptr ? s.escaped : text;
-    EXPECT_EQ(quoted_text("<" + text + ">"), "\"<" + inside + ">\"");
+    EXPECT_EQ(detail::quoted_text("<" + text + ">"), "\"<" + inside + ">\"");
   }
   EXPECT_FALSE(is_printable(0xD800));
   EXPECT_FALSE(is_printable(0xDFFF));

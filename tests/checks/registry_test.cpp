@@ -64,7 +64,7 @@ TEST(Checks, AllSixteenPass) {
     bool passed = true;
     try {
       check.entry();
-    } catch (const checkrun::CheckFailure&) {
+    } catch (const checkrun::detail::CheckFailure&) {
       passed = false;
     }
     checkrun::set_capture(previous);

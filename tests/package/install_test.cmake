@@ -1,4 +1,6 @@
-# Installs the project into a fresh prefix and compiles each installed header on its own.
+# Installs the project into a fresh prefix: one public header with its detail headers, one
+# library and the main of registered checks; no installed file names a path of the build
+# machine; each installed header compiles on its own.
 include(${CMAKE_CURRENT_LIST_DIR}/package_support.cmake)
 
 file(REMOVE_RECURSE ${PREFIX})
@@ -6,17 +8,44 @@ run_or_fail("installing" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREF
 
 foreach(file lib/cmake/checkrun/checkrunConfig.cmake lib/cmake/checkrun/checkrunConfigVersion.cmake
              lib/cmake/checkrun/checkrunTargets.cmake lib/cmake/checkrun/CheckrunDiscover.cmake
-             lib/libcheckrun.a lib/libcheckrun_terminal.a include/checkrun/runner/checkrun.hpp)
+             lib/libcheckrun.a lib/libcheckrun_main.a include/checkrun/checkrun.hpp)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
 
+# The libraries are the two the package exports; the headers are the public one and detail/.
+file(GLOB libraries RELATIVE ${PREFIX}/lib ${PREFIX}/lib/*.a)
+list(SORT libraries)
+expect_equal("installed libraries" "${libraries}" "libcheckrun.a;libcheckrun_main.a")
+file(GLOB_RECURSE headers RELATIVE ${PREFIX}/include ${PREFIX}/include/*)
+foreach(header IN LISTS headers)
+  if(NOT header STREQUAL "checkrun/checkrun.hpp" AND NOT header MATCHES "^checkrun/detail/[a-z_]+\\.hpp$")
+    message(FATAL_ERROR "installed header outside the public surface: ${header}")
+  endif()
+endforeach()
+file(STRINGS ${PREFIX}/lib/cmake/checkrun/checkrunTargets.cmake targets REGEX "^add_library\\(")
+expect_equal("exported targets" "${targets}"
+  "add_library(checkrun::checkrun STATIC IMPORTED);add_library(checkrun::checkrun_main STATIC IMPORTED)")
+
+# No text file of the package names the source tree, the build tree, the prefix or a library of
+# the build machine by its path.
+execute_process(COMMAND ${CXX_COMPILER} -print-file-name=libbacktrace.a
+  OUTPUT_VARIABLE backtrace_library OUTPUT_STRIP_TRAILING_WHITESPACE)
+file(GLOB_RECURSE texts ${PREFIX}/include/* ${PREFIX}/lib/cmake/*)
+foreach(text IN LISTS texts)
+  file(READ ${text} content)
+  foreach(path ${SOURCE_DIR} ${BUILD_DIR} ${PREFIX} ${backtrace_library})
+    string(FIND "${content}" "${path}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "${text} names the build machine's path ${path}")
+    endif()
+  endforeach()
+endforeach()
+
 # A header that leans on one the package does not carry fails here.
-set(include_dir ${PREFIX}/include/checkrun)
-file(GLOB_RECURSE headers ${include_dir}/*.hpp)
 separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS}")
 foreach(header IN LISTS headers)
   run_or_fail("compiling ${header} alone" ${CXX_COMPILER} ${flags} -std=c++23 -fsyntax-only
-    -I ${include_dir} -x c++ ${header})
+    -Wall -Wextra -Werror -I ${PREFIX}/include -x c++ ${PREFIX}/include/${header})
 endforeach()

@@ -4,6 +4,7 @@
 // main first prints from a thread it starts outside any check.
 #include <pthread.h>
 
+#include <checkrun/checkrun.hpp>
 #include <cstdlib>
 #include <future>
 #include <iostream>
@@ -12,10 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "runner/base/source_pos.hpp"
+// The runner's inside, which a test program may use beside the public header (start_thread
+// and the steps come from the public one):
 #include "runner/check/capture.hpp"
-#include "runner/check/check.hpp"
-#include "runner/check/check_descriptor.hpp"
 #include "runner/check/process_start.hpp"
 #include "runner/run/runner_main.hpp"
 

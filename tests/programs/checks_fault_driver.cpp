@@ -28,7 +28,7 @@ bool run_check(const scenery::RegisteredCheck& check) {
     checkrun::set_capture(buffer);
     try {
       check.entry();
-    } catch (const checkrun::CheckFailure&) {
+    } catch (const checkrun::detail::CheckFailure&) {
       passed = false;
     }
     checkrun::set_capture(nullptr);

@@ -1,5 +1,6 @@
 // A check program for the crash tests: checks that end with a fatal signal, next to checks that
 // pass, fail or keep running, run by the real runner with its default presets.
+#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -8,9 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "runner/base/source_pos.hpp"
+// The runner's inside, which a test program may use beside the public header:
 #include "runner/check/capture.hpp"
-#include "runner/check/check.hpp"
 #include "runner/check/process_start.hpp"
 #include "runner/run/runner_main.hpp"
 #include "tests/programs/probe_descriptor.hpp"

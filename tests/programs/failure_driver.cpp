@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <barrier>
+#include <checkrun/checkrun.hpp>
 #include <cstdlib>
 #include <exception>
 #include <functional>
@@ -18,7 +19,6 @@
 #include "runner/base/fd_io.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
-#include "runner/check/check.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/check/process_start.hpp"
 
@@ -35,7 +35,7 @@ std::string run_captured(const std::string& name, const std::function<void()>& b
     checkrun::set_capture(buffer);
     try {
       body();
-    } catch (const checkrun::CheckFailure&) {
+    } catch (const checkrun::detail::CheckFailure&) {
     }
     checkrun::set_capture(nullptr);
   });
@@ -111,7 +111,7 @@ int scenario(std::string_view name) {
         std::cout << "from the child\n";
         try {
           checkrun::check_true(false, "child_ok", {PATH, 80, 13});
-        } catch (const checkrun::CheckFailure&) {
+        } catch (const checkrun::detail::CheckFailure&) {
         }
       });
       child.join();
@@ -123,20 +123,20 @@ int scenario(std::string_view name) {
       checkrun::set_current_thread_name("tests::uncaptured");
       try {
         checkrun::check_true(false, "seen on stderr", {PATH, 90, 9});
-      } catch (const checkrun::CheckFailure&) {
+      } catch (const checkrun::detail::CheckFailure&) {
       }
     });
     worker.join();
     std::thread unnamed([] {
       try {
         checkrun::check_true(false, "no name", {PATH, 91, 9});
-      } catch (const checkrun::CheckFailure&) {
+      } catch (const checkrun::detail::CheckFailure&) {
       }
     });
     unnamed.join();
     try {
       checkrun::check_true(false, "on main", {PATH, 92, 9});
-    } catch (const checkrun::CheckFailure&) {
+    } catch (const checkrun::detail::CheckFailure&) {
     }
   } else if (name == "terminate-exception") {
     run_captured("tests::terminating", [] {

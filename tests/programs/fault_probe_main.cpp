@@ -2,6 +2,7 @@
 // the process without unwinding, run by the real runner with its default presets.
 #include <pthread.h>
 
+#include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "runner/base/source_pos.hpp"
 #include "runner/check/capture.hpp"
-#include "runner/check/check.hpp"
+#include "runner/check/failure.hpp"
 #include "runner/check/process_start.hpp"
 #include "runner/run/runner_main.hpp"
 #include "tests/programs/probe_descriptor.hpp"

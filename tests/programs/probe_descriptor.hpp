@@ -3,11 +3,10 @@
 #ifndef TESTS_PROGRAMS_PROBE_DESCRIPTOR_HPP
 #define TESTS_PROGRAMS_PROBE_DESCRIPTOR_HPP
 
+#include <checkrun/checkrun.hpp>
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include "runner/check/check_descriptor.hpp"
 
 namespace probes {
 

@@ -6,6 +6,7 @@
 // creation fail with that errno value.
 #include <pthread.h>
 
+#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -14,9 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "runner/base/source_pos.hpp"
+// The runner's inside, which a test program may use beside the public header:
 #include "runner/check/capture.hpp"
-#include "runner/check/check.hpp"
 #include "runner/check/process_start.hpp"
 #include "runner/run/runner_main.hpp"
 #include "runner/run/worker.hpp"
@@ -37,7 +37,7 @@ constexpr auto LONG_RUNNING_PERIOD = 300ms;
 // move the expected texts with it.
 void after_success() {
   checkrun::at_worker_exit(
-      [] { checkrun::fail_check(here(), "releasing the check's resources failed"); });
+      [] { checkrun::detail::fail_check(here(), "releasing the check's resources failed"); });
 }
 
 void fails() { checkrun::check_eq(1 + 1, 3, here()); }

@@ -1,10 +1,10 @@
 // A program with a main and a hand-written registry of its own, mixed with registered checks.
+#include <checkrun/checkrun.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "runner/checkrun.hpp"
-
+// The hand-written checks, which the registered ones join.
 namespace {
 
 void hand_written() { checkrun::check_eq(1, 2, checkrun::SourcePos{"by/hand.cpp", 3, 5}); }

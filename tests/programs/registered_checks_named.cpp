@@ -1,6 +1,6 @@
 // Registered checks whose module name is given, defined out of name order.
 #define CHECKRUN_MODULE "named::module"
-#include "runner/checkrun.hpp"
+#include <checkrun/checkrun.hpp>
 
 CHECKRUN_CHECK(zeta) {}
 

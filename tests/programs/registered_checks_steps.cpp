@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 // clang-format off
-#include "runner/checkrun.hpp"
+#include <checkrun/checkrun.hpp>
 
 CHECKRUN_CHECK(steps_that_hold) {
   CHECKRUN_TRUE(1 + 1 == 2);

@@ -3,6 +3,7 @@
 #ifndef TESTS_REPORT_REPORT_FIXTURE_HPP
 #define TESTS_REPORT_REPORT_FIXTURE_HPP
 
+#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "runner/base/output_sink.hpp"
-#include "runner/check/check_descriptor.hpp"
 #include "runner/report/report_writer.hpp"
 #include "runner/report/run_tally.hpp"
 #include "tests/base/event_sink.hpp"

@@ -38,7 +38,7 @@ std::string seen_thread_name;
 pid_t seen_tid = 0;
 
 void passes() {}
-void fails() { fail_check(SourcePos{"tests/run/execution_test.cpp", 7, 5}, "boom"); }
+void fails() { detail::fail_check(SourcePos{"tests/run/execution_test.cpp", 7, 5}, "boom"); }
 void throws() { throw std::runtime_error("bad thing"); }
 void prints() {
   print("out line\n");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -14,7 +15,6 @@
 
 #include "lib/bake_mode.hpp"
 #include "runner/base/utf8.hpp"
-#include "runner/check/check.hpp"
 #include "src/bin/scenery-bake/debug_forms.hpp"
 #include "src/bin/scenery-bake/hex.hpp"
 #include "src/bin/scenery-bake/landblock.hpp"

@@ -1,4 +1,5 @@
-// How the bake types show themselves in failure messages (found by the runner's debug_text).
+// How the bake types show themselves in failure messages (found by the runner when it shows a
+// value).
 #ifndef SRC_BIN_SCENERY_BAKE_DEBUG_FORMS_HPP
 #define SRC_BIN_SCENERY_BAKE_DEBUG_FORMS_HPP
 

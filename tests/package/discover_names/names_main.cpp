@@ -1,10 +1,10 @@
 // A check program with awkward check names: one fails, one is ignored, the others pass.
+#include <checkrun/checkrun.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "runner/checkrun.hpp"
-
+// Checks whose names CTest must take as they stand.
 namespace {
 
 void passes() {}

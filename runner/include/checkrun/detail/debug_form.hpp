@@ -1,12 +1,6 @@
-// Debug forms: how failure messages show values (numbers, texts, lists, and types that say so).
-//
-// A type of another namespace shows itself by declaring, beside the type,
-//   std::string debug_form(const T& value);
-// which debug_text finds by argument-dependent lookup. Built in: integers in decimal, floating
-// point numbers in their shortest exact text, texts quoted with escapes, and ranges as "[a, b]"
-// with each item in its own debug form.
-#ifndef RUNNER_CHECK_DEBUG_FORM_HPP
-#define RUNNER_CHECK_DEBUG_FORM_HPP
+// The engine of debug forms: how failure messages show values.
+#ifndef CHECKRUN_DETAIL_DEBUG_FORM_HPP
+#define CHECKRUN_DETAIL_DEBUG_FORM_HPP
 
 #include <concepts>
 #include <ranges>
@@ -14,13 +8,13 @@
 #include <string_view>
 #include <type_traits>
 
-namespace checkrun {
+namespace checkrun::detail {
 
 /// A text between double quotes. Inside, `"` and `\` get a backslash; tab, carriage return,
 /// line feed and NUL are written \t, \r, \n and \0; every other character that is not
-/// printable (is_printable: general category Other or Separator, the space excepted) is written
-/// \u{hex} (lower-case digits); bytes that are not part of well-formed UTF-8 are written
-/// \xHH (upper-case digits); everything else stands unchanged. Pure.
+/// printable (general category Other or Separator, the space excepted) is written \u{hex}
+/// (lower-case digits); bytes that are not part of well-formed UTF-8 are written \xHH
+/// (upper-case digits); everything else stands unchanged. Pure.
 std::string quoted_text(std::string_view bytes);
 
 /// Decimal digits, with a minus sign when negative.
@@ -33,13 +27,33 @@ std::string float_text(float value);
 std::string float_text(double value);
 std::string float_text(long double value);
 
-namespace detail {
+/// The name of T as the compiler spells it ("net::Endpoint"), at compile time.
+template <class T>
+consteval std::string_view type_name() {
+  const std::string_view signature = __PRETTY_FUNCTION__;
+  const std::size_t start = signature.find("T = ") + 4;
+  std::size_t end = signature.find(';', start);
+  if (end == std::string_view::npos) end = signature.rfind(']');
+  return signature.substr(start, end - start);
+}
 
-// Found only by argument-dependent lookup: nothing named debug_form is declared in checkrun.
+namespace lookup {
+
+// Hides every debug_form of the enclosing namespaces from the lookup below, so that only the
+// functions declared beside the value's type (found through its namespace) take part.
+void debug_form() = delete;
+
 template <class T>
 concept HasDebugForm = requires(const T& value) {
   { debug_form(value) } -> std::convertible_to<std::string>;
 };
+
+template <class T>
+std::string own_debug_form(const T& value) {
+  return std::string(debug_form(value));
+}
+
+}  // namespace lookup
 
 template <class T>
 concept CharacterType = std::same_as < std::remove_cv_t<T>,
@@ -51,22 +65,18 @@ template <class T>
 concept NumberType =
     std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool> && !CharacterType<T>;
 
-template <class>
-inline constexpr bool NO_DEBUG_FORM = false;
-
-}  // namespace detail
-
-/// The debug form of `value`, as failure messages show it. A type without one is rejected at
-/// compile time.
+/// The debug form of `value`: the type's own debug_form when it declares one, else booleans,
+/// numbers, texts and ranges in their built-in forms, else the type's name between angle
+/// brackets ("<net::Endpoint>").
 template <class T>
 std::string debug_text(const T& value) {
-  if constexpr (detail::HasDebugForm<T>) {
-    return std::string(debug_form(value));
+  if constexpr (lookup::HasDebugForm<T>) {
+    return lookup::own_debug_form(value);
   } else if constexpr (std::same_as<T, bool>) {
     return value ? "true" : "false";
   } else if constexpr (std::is_floating_point_v<T>) {
     return float_text(value);
-  } else if constexpr (detail::NumberType<T>) {
+  } else if constexpr (NumberType<T>) {
     if constexpr (std::is_signed_v<T>) {
       return decimal_text(static_cast<long long>(value));
     } else {
@@ -85,11 +95,22 @@ std::string debug_text(const T& value) {
     out += "]";
     return out;
   } else {
-    static_assert(detail::NO_DEBUG_FORM<T>, "declare `std::string debug_form(const T&)` beside T");
-    return {};
+    std::string out = "<";
+    out += type_name<T>();
+    out += ">";
+    return out;
   }
 }
 
-}  // namespace checkrun
+/// The type of checkrun::debug_form: an object, not a function, so that it never takes part in
+/// the lookup of a type's own debug_form.
+struct DebugFormFn {
+  template <class T>
+  std::string operator()(const T& value) const {
+    return debug_text(value);
+  }
+};
+
+}  // namespace checkrun::detail
 
 #endif

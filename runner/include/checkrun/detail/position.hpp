@@ -1,6 +1,6 @@
-// Source positions for failure headers, taken from the caller at compile time.
-#ifndef RUNNER_BASE_SOURCE_POS_HPP
-#define RUNNER_BASE_SOURCE_POS_HPP
+// Source positions of checks and steps, taken from the caller at compile time.
+#ifndef CHECKRUN_DETAIL_POSITION_HPP
+#define CHECKRUN_DETAIL_POSITION_HPP
 
 #include <cstdint>
 #include <source_location>
@@ -8,21 +8,23 @@
 
 namespace checkrun {
 
-/// A source position as the failure header shows it: path:line:col.
+/// A source position as a failure header shows it: path:line:col.
 struct SourcePos {
   std::string_view path;
   std::uint32_t line = 0;
   std::uint32_t col = 0;
 };
 
+namespace detail {
+
 /// The source root whose relative paths failure headers show, with a trailing "/"; empty when
 /// the build does not define CHECKRUN_SOURCE_ROOT, and paths then show as the compiler was given
-/// them. This build defines it for everything linking checkrun_base; a program built against the
-/// installed package gets its own project's source directory from the package.
+/// them. A program built against the installed package gets its own project's source directory
+/// from the package.
 ///
 /// Only ever evaluated at compile time, in the translation unit that asks for a position: the
-/// installed library's objects and a program's objects see different roots, and no compiled
-/// code may carry either of them.
+/// library's objects and a program's objects see different roots, and no compiled code may
+/// carry either of them.
 consteval std::string_view source_root() {
 #ifdef CHECKRUN_SOURCE_ROOT
   return CHECKRUN_SOURCE_ROOT;
@@ -38,11 +40,16 @@ consteval std::string_view source_relative(std::string_view file) {
   return file;
 }
 
-/// The position of the call: `fail_check(here(), "...")` names the line and column it stands at.
+}  // namespace detail
+
+/// The position of the call: `check_eq(a, b, here())` names the line and column it stands at.
 consteval SourcePos here(std::source_location loc = std::source_location::current()) {
-  return SourcePos{source_relative(loc.file_name()), static_cast<std::uint32_t>(loc.line()),
+  return SourcePos{detail::source_relative(loc.file_name()),
+                   static_cast<std::uint32_t>(loc.line()),
                    static_cast<std::uint32_t>(loc.column())};
 }
+
+namespace detail {
 
 /// The position a check step was written at, as the last parameter of a step:
 ///   void check_true(bool, std::string_view, CallSite site = std::source_location::current());
@@ -55,6 +62,8 @@ struct CallSite {
 
   SourcePos pos;
 };
+
+}  // namespace detail
 
 }  // namespace checkrun
 

@@ -1,6 +1,6 @@
-// One registered check: its name, source span, flags and entry function.
-#ifndef RUNNER_CHECK_CHECK_DESCRIPTOR_HPP
-#define RUNNER_CHECK_CHECK_DESCRIPTOR_HPP
+// One check as the runner is handed it: its name, source span, flags and entry function.
+#ifndef CHECKRUN_DETAIL_DESCRIPTOR_HPP
+#define CHECKRUN_DETAIL_DESCRIPTOR_HPP
 
 #include <cstddef>
 #include <optional>
@@ -14,7 +14,7 @@ enum class CheckKind { Unit, Integration, Documentation, Unknown };
 /// Whether a check passes by failing.
 enum class ShouldFail { No, Yes, YesWithMessage };
 
-/// A check's entry: passes by returning, fails by unwinding (see runner/check/check.hpp).
+/// A check's entry: passes by returning, fails through a step.
 using CheckFn = void (*)();
 
 /// A registered check. Plain value; the runner works on its own copies.

@@ -1,0 +1,297 @@
+// checkrun: checks for C++ code, each run on a thread of its own with its output captured.
+//
+// A check is one block; a program of checks links checkrun::checkrun_main and has no main:
+//
+//   #include <checkrun/checkrun.hpp>
+//
+//   CHECKRUN_CHECK(adds_up) {
+//     CHECKRUN_EQ(1 + 1, 2);
+//     CHECKRUN_TRUE(std::string("ab").starts_with("a"), "a prefix of its own");
+//   }
+//
+// The check is named after its file and identifier ("math::adds_up" in math.cpp, unless the file
+// defines CHECKRUN_MODULE as a string before it includes this header), and failures name the
+// line and column of the step that failed, relative to the project's source root.
+//
+// A program may also write its own main and registry, with explicit positions:
+//
+//   void adds_up() { checkrun::check_eq(1 + 1, 2, checkrun::here()); }
+//
+//   int main(int argc, char** argv) {
+//     checkrun::start_process();
+//     std::vector<checkrun::CheckDescriptor> checks(1);
+//     checks[0].name = "demo::adds_up";
+//     checks[0].entry = adds_up;
+//     checkrun::run_main(checkrun::utf8_arguments(argc, argv),
+//                        checkrun::program_checks(std::move(checks)));
+//   }
+//
+// A check passes by returning and fails through a step; a failing step writes its failure text
+// and stops the check, other checks go on. What a check prints with checkrun::print,
+// checkrun::eprint or std::cout, on its own thread or on any thread it starts, is captured.
+//
+// Values show in failure messages in their debug form: numbers as written, texts in double
+// quotes, ranges as "[1, 2]", a type of your own as `std::string debug_form(const T&)` declared
+// beside it says, and any other type as its name in angle brackets ("<net::Endpoint>").
+#ifndef CHECKRUN_CHECKRUN_HPP
+#define CHECKRUN_CHECKRUN_HPP
+
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "checkrun/detail/debug_form.hpp"
+#include "checkrun/detail/descriptor.hpp"
+#include "checkrun/detail/position.hpp"
+#include "checkrun/detail/registration.hpp"
+#include "checkrun/detail/steps.hpp"
+
+namespace checkrun {
+
+// ---- Debug forms ----
+
+/// The debug form of any value, as failure messages show it; for a type's own debug_form that
+/// shows its members: `return "{" + checkrun::debug_form(p.x) + "}";`.
+inline constexpr detail::DebugFormFn debug_form{};
+
+// ---- Steps ----
+//
+// Each step reports either the position it is given (`check_eq(a, b, here())`) or the position
+// it is written at (`check_eq(a, b)`, and the CHECKRUN_* macros below). Each takes an optional
+// message, shown after the step's own text: "assertion `left == right` failed: MESSAGE".
+
+/// Passes when `condition` holds; otherwise fails with "assertion failed: {condition_text}".
+inline void check_true(bool condition, std::string_view condition_text, const SourcePos& pos) {
+  detail::check_true(condition, condition_text, pos, std::nullopt);
+}
+inline void check_true(bool condition, std::string_view condition_text, const SourcePos& pos,
+                       std::string_view message) {
+  detail::check_true(condition, condition_text, pos, message);
+}
+inline void check_true(bool condition, std::string_view condition_text,
+                       detail::CallSite site = std::source_location::current()) {
+  detail::check_true(condition, condition_text, site.pos, std::nullopt);
+}
+inline void check_true(bool condition, std::string_view condition_text, std::string_view message,
+                       detail::CallSite site = std::source_location::current()) {
+  detail::check_true(condition, condition_text, site.pos, message);
+}
+
+// The comparisons: check_eq(a, b) passes when `a == b` (integers compared by value, whatever
+// their types); otherwise it fails with "assertion `left == right` failed", then "  left: a"
+// and " right: b" in their debug forms, `a` being the value obtained, `b` the one expected.
+// check_ne, check_lt, check_le, check_gt and check_ge do the same with !=, <, <=, > and >=.
+#define CHECKRUN_DETAIL_COMPARISON(name, Relation)                                           \
+  template <class A, class B>                                                                \
+  void name(const A& left, const B& right, const SourcePos& pos) {                           \
+    detail::check_relation<detail::Relation>(left, right, pos, std::nullopt);                \
+  }                                                                                          \
+  template <class A, class B>                                                                \
+  void name(const A& left, const B& right, const SourcePos& pos, std::string_view message) { \
+    detail::check_relation<detail::Relation>(left, right, pos, message);                     \
+  }                                                                                          \
+  template <class A, class B>                                                                \
+  void name(const A& left, const B& right,                                                   \
+            detail::CallSite site = std::source_location::current()) {                       \
+    detail::check_relation<detail::Relation>(left, right, site.pos, std::nullopt);           \
+  }                                                                                          \
+  template <class A, class B>                                                                \
+  void name(const A& left, const B& right, std::string_view message,                         \
+            detail::CallSite site = std::source_location::current()) {                       \
+    detail::check_relation<detail::Relation>(left, right, site.pos, message);                \
+  }
+
+CHECKRUN_DETAIL_COMPARISON(check_eq, Equal)
+CHECKRUN_DETAIL_COMPARISON(check_ne, NotEqual)
+CHECKRUN_DETAIL_COMPARISON(check_lt, Less)
+CHECKRUN_DETAIL_COMPARISON(check_le, LessEqual)
+CHECKRUN_DETAIL_COMPARISON(check_gt, Greater)
+CHECKRUN_DETAIL_COMPARISON(check_ge, GreaterEqual)
+#undef CHECKRUN_DETAIL_COMPARISON
+
+/// Passes when `left` and `right` differ by at most the larger of `abs_tol` and `rel_tol` times
+/// the larger magnitude of the two (equal values, infinities too, are near; NaN is near
+/// nothing); otherwise fails with "assertion `left near right` failed: difference D exceeds
+/// tolerance T" and the two values.
+inline void check_near(double left, double right, double abs_tol, double rel_tol,
+                       const SourcePos& pos) {
+  detail::check_near(left, right, abs_tol, rel_tol, pos, std::nullopt);
+}
+inline void check_near(double left, double right, double abs_tol, double rel_tol,
+                       const SourcePos& pos, std::string_view message) {
+  detail::check_near(left, right, abs_tol, rel_tol, pos, message);
+}
+inline void check_near(double left, double right, double abs_tol, double rel_tol,
+                       detail::CallSite site = std::source_location::current()) {
+  detail::check_near(left, right, abs_tol, rel_tol, site.pos, std::nullopt);
+}
+inline void check_near(double left, double right, double abs_tol, double rel_tol,
+                       std::string_view message,
+                       detail::CallSite site = std::source_location::current()) {
+  detail::check_near(left, right, abs_tol, rel_tol, site.pos, message);
+}
+
+/// The value of a std::expected; one holding an error fails with "took the value of a result
+/// that holds an error: " and the error's debug form. From an lvalue it gives a reference to
+/// the value, from an rvalue the value moved out, so move-only values work.
+template <detail::ExpectedArgument R>
+detail::TakenValue<R> check_value(R&& result, const SourcePos& pos) {
+  return detail::take_value(std::forward<R>(result), pos);
+}
+template <detail::ExpectedArgument R>
+detail::TakenValue<R> check_value(R&& result,
+                                  detail::CallSite site = std::source_location::current()) {
+  return detail::take_value(std::forward<R>(result), site.pos);
+}
+
+/// The value of a std::optional, as check_value gives it; an empty one fails with "took the
+/// value of an optional that holds no value".
+template <detail::OptionalArgument R>
+detail::TakenValue<R> check_some(R&& value, const SourcePos& pos) {
+  return detail::take_some(std::forward<R>(value), pos);
+}
+template <detail::OptionalArgument R>
+detail::TakenValue<R> check_some(R&& value,
+                                 detail::CallSite site = std::source_location::current()) {
+  return detail::take_some(std::forward<R>(value), site.pos);
+}
+
+// ---- Output ----
+
+/// Writes to the calling thread's capture target (its check's output), else to standard output
+/// or standard error.
+void print(std::string_view text);
+void eprint(std::string_view text);
+
+/// Starts a thread running `body`. Like every thread of a program linked with the runner, it
+/// starts with the caller's capture target, so its output is its check's.
+template <class F>
+std::thread start_thread(F&& body) {
+  return std::thread(std::forward<F>(body));
+}
+
+// ---- A program's own main ----
+
+/// Call first thing in main, before anything opens a file. Ignores the broken-pipe signal (so a
+/// write to a closed pipe fails instead of ending the process), reopens each of descriptors 0,
+/// 1 and 2 that is closed on /dev/null, and names the calling thread "main".
+void start_process();
+
+/// The arguments as texts, program name first. An argument that is not well-formed UTF-8 ends
+/// the process with status 101 and a failure text naming it.
+std::vector<std::string> utf8_arguments(int argc, const char* const* argv);
+
+/// The program's CHECKRUN_CHECKs and `more` (a hand-written registry), in ascending byte order
+/// of their names. A name found twice stops the program before any check runs: a failure text
+/// naming the name and both positions goes to standard error, and the process ends with status
+/// 101.
+std::vector<CheckDescriptor> program_checks(std::vector<CheckDescriptor> more = {});
+
+/// Runs the checks as the arguments say (options, filters) and reports them. Returns only when
+/// the process is to end with status 0; every other ending exits the process with status 101
+/// itself. `checks` must be in ascending byte order of their names, as program_checks gives
+/// them.
+void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor> checks);
+
+}  // namespace checkrun
+
+// ---- Step macros ----
+//
+// Each takes an optional last argument, a message. An argument that holds a comma outside
+// parentheses (a braced list, a template's arguments) goes between parentheses:
+// CHECKRUN_TRUE((std::vector<int>{1, 2}.size() == 2)).
+
+#define CHECKRUN_DETAIL_FIRST(first, ...) first
+#define CHECKRUN_DETAIL_REST(first, ...) __VA_ARGS__
+
+/// Passes when the expression is true; otherwise fails with "assertion failed: " and the
+/// expression as written (then ": " and the message).
+#define CHECKRUN_TRUE(...) CHECKRUN_DETAIL_TRUE(__VA_ARGS__, )
+#define CHECKRUN_DETAIL_TRUE(condition, ...)                               \
+  ::checkrun::detail::check_true(static_cast<bool>(condition), #condition, \
+                                 ::checkrun::detail::CallSite().pos,       \
+                                 ::checkrun::detail::StepMessage{__VA_ARGS__})
+
+/// Comparisons of two values, CHECKRUN_EQ(a, b) or CHECKRUN_EQ(a, b, message): on failure
+/// "assertion `left OP right` failed" and the two values in their debug forms, `a` as left, `b`
+/// as right.
+#define CHECKRUN_EQ(...) ::checkrun::check_eq(__VA_ARGS__, ::checkrun::detail::CallSite())
+#define CHECKRUN_NE(...) ::checkrun::check_ne(__VA_ARGS__, ::checkrun::detail::CallSite())
+#define CHECKRUN_LT(...) ::checkrun::check_lt(__VA_ARGS__, ::checkrun::detail::CallSite())
+#define CHECKRUN_LE(...) ::checkrun::check_le(__VA_ARGS__, ::checkrun::detail::CallSite())
+#define CHECKRUN_GT(...) ::checkrun::check_gt(__VA_ARGS__, ::checkrun::detail::CallSite())
+#define CHECKRUN_GE(...) ::checkrun::check_ge(__VA_ARGS__, ::checkrun::detail::CallSite())
+
+/// Floating point closeness, CHECKRUN_NEAR(a, b, abs_tol, rel_tol): see checkrun::check_near.
+#define CHECKRUN_NEAR(...) ::checkrun::check_near(__VA_ARGS__, ::checkrun::detail::CallSite())
+
+/// Passes when `statement` throws an `ExceptionType` (or a type derived from it):
+/// CHECKRUN_THROWS(statement, ExceptionType) or CHECKRUN_THROWS(statement, ExceptionType,
+/// message). Otherwise fails with "expected `statement` to throw `ExceptionType`, but it threw
+/// nothing", or "... but it threw `T`: what()" naming what it threw instead.
+#define CHECKRUN_THROWS(statement, ...)                                          \
+  do {                                                                           \
+    bool checkrun_threw_ = false;                                                \
+    try {                                                                        \
+      statement;                                                                 \
+    } catch (const ::checkrun::detail::CheckFailure&) {                          \
+      throw;                                                                     \
+    } catch (const CHECKRUN_DETAIL_FIRST(__VA_ARGS__, )&) {                      \
+      checkrun_threw_ = true;                                                    \
+    } catch (...) {                                                              \
+      ::checkrun::detail::fail_threw_other(                                      \
+          #statement, CHECKRUN_DETAIL_TYPE_TEXT(__VA_ARGS__, ),                  \
+          ::checkrun::detail::CallSite().pos,                                    \
+          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )}); \
+    }                                                                            \
+    if (!checkrun_threw_)                                                        \
+      ::checkrun::detail::fail_threw_nothing(                                    \
+          #statement, CHECKRUN_DETAIL_TYPE_TEXT(__VA_ARGS__, ),                  \
+          ::checkrun::detail::CallSite().pos,                                    \
+          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )}); \
+  } while (false)
+#define CHECKRUN_DETAIL_TYPE_TEXT(type, ...) #type
+
+/// Passes when the statement throws nothing: CHECKRUN_NO_THROW(statement) or
+/// CHECKRUN_NO_THROW(statement, message); otherwise fails with "expected `statement` not to
+/// throw, but it threw `T`: what()".
+#define CHECKRUN_NO_THROW(...) CHECKRUN_DETAIL_NO_THROW(__VA_ARGS__, )
+#define CHECKRUN_DETAIL_NO_THROW(statement, ...)                                     \
+  do {                                                                               \
+    try {                                                                            \
+      statement;                                                                     \
+    } catch (const ::checkrun::detail::CheckFailure&) {                              \
+      throw;                                                                         \
+    } catch (...) {                                                                  \
+      ::checkrun::detail::fail_threw(#statement, ::checkrun::detail::CallSite().pos, \
+                                     ::checkrun::detail::StepMessage{__VA_ARGS__});  \
+    }                                                                                \
+  } while (false)
+
+// ---- Checks that register themselves ----
+
+#ifdef CHECKRUN_MODULE
+#define CHECKRUN_DETAIL_MODULE_NAME std::string_view(CHECKRUN_MODULE)
+#else
+#define CHECKRUN_DETAIL_MODULE_NAME std::string_view()
+#endif
+
+#define CHECKRUN_DETAIL_CONCAT2(a, b) a##b
+#define CHECKRUN_DETAIL_CONCAT(a, b) CHECKRUN_DETAIL_CONCAT2(a, b)
+
+/// Defines the check `identifier` and registers it; the block that follows is its body. Its
+/// name is the module name, "::" and the identifier; its source path is the file's path
+/// relative to the source root, and its span covers `CHECKRUN_CHECK(identifier)`. Checks
+/// register during static initialisation.
+#define CHECKRUN_CHECK(identifier)                                             \
+  static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)();           \
+  static const ::checkrun::detail::CheckRegistration CHECKRUN_DETAIL_CONCAT(   \
+      checkrun_registration_, identifier){                                     \
+      ::checkrun::detail::CheckSite(CHECKRUN_DETAIL_MODULE_NAME), #identifier, \
+      &CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)};                   \
+  static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)()
+
+#endif

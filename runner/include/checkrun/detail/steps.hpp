@@ -1,0 +1,176 @@
+// What the check steps are built from: the stop of a failed check, the standard messages and the
+// comparisons.
+#ifndef CHECKRUN_DETAIL_STEPS_HPP
+#define CHECKRUN_DETAIL_STEPS_HPP
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "checkrun/detail/debug_form.hpp"
+#include "checkrun/detail/position.hpp"
+
+namespace checkrun::detail {
+
+/// Thrown to stop a check after its failure text has been written. Deliberately not derived
+/// from std::exception, so a check's own `catch (const std::exception&)` does not swallow it.
+struct CheckFailure {};
+
+/// The message a step was given, if any.
+using StepMessage = std::optional<std::string_view>;
+
+/// The fixed message of a failed optional-value extraction.
+inline constexpr std::string_view ABSENT_VALUE_TEXT =
+    "took the value of an optional that holds no value";
+
+/// Writes the failure text of `message` at `pos` (into the thread's capture target, or to
+/// standard error when there is none) and stops the check by throwing CheckFailure.
+[[noreturn]] void fail_check(const SourcePos& pos, std::string_view message);
+
+/// "assertion `left {op} right` failed\n  left: {left}\n right: {right}", with ": {extra}"
+/// after "failed" when an extra message is given. `left` and `right` are debug forms.
+std::string comparison_message(std::string_view op, std::string_view left, std::string_view right,
+                               StepMessage extra = std::nullopt);
+
+/// "took the value of a result that holds an error: {error}", `error` being a debug form.
+std::string result_extraction_message(std::string_view error);
+
+/// Passes when `condition` holds; otherwise fails with "assertion failed: {condition_text}",
+/// followed by ": {message}" when one is given.
+void check_true(bool condition, std::string_view condition_text, const SourcePos& pos,
+                StepMessage message);
+
+/// Whether `left` and `right` differ by at most the larger of `abs_tol` and `rel_tol` times the
+/// larger magnitude of the two. Equal values (infinities too) are near; NaN is near nothing.
+bool values_near(double left, double right, double abs_tol, double rel_tol);
+
+/// Passes when values_near holds; otherwise fails with "assertion `left near right` failed:
+/// difference {d} exceeds tolerance {t}" (the message, when given, before "difference") and
+/// the two values.
+void check_near(double left, double right, double abs_tol, double rel_tol, const SourcePos& pos,
+                StepMessage message);
+
+template <class A, class B>
+bool values_equal(const A& left, const B& right) {
+  if constexpr (NumberType<A> && NumberType<B>) {
+    return std::cmp_equal(left, right);
+  } else {
+    return left == right;
+  }
+}
+
+// The relations of the comparison steps. Integers compare by value whatever their types
+// (`integers`); everything else with its own operators (`values`).
+struct Equal {
+  static constexpr std::string_view OP = "==";
+  static constexpr auto integers = [](auto left, auto right) {
+    return std::cmp_equal(left, right);
+  };
+  static constexpr auto values = [](const auto& left, const auto& right) { return left == right; };
+};
+
+struct NotEqual {
+  static constexpr std::string_view OP = "!=";
+  static constexpr auto integers = [](auto left, auto right) {
+    return !std::cmp_equal(left, right);
+  };
+  static constexpr auto values = [](const auto& left, const auto& right) {
+    return !(left == right);
+  };
+};
+
+struct Less {
+  static constexpr std::string_view OP = "<";
+  static constexpr auto integers = [](auto left, auto right) { return std::cmp_less(left, right); };
+  static constexpr auto values = [](const auto& left, const auto& right) { return left < right; };
+};
+
+struct LessEqual {
+  static constexpr std::string_view OP = "<=";
+  static constexpr auto integers = [](auto left, auto right) {
+    return std::cmp_less_equal(left, right);
+  };
+  static constexpr auto values = [](const auto& left, const auto& right) { return left <= right; };
+};
+
+struct Greater {
+  static constexpr std::string_view OP = ">";
+  static constexpr auto integers = [](auto left, auto right) {
+    return std::cmp_greater(left, right);
+  };
+  static constexpr auto values = [](const auto& left, const auto& right) { return left > right; };
+};
+
+struct GreaterEqual {
+  static constexpr std::string_view OP = ">=";
+  static constexpr auto integers = [](auto left, auto right) {
+    return std::cmp_greater_equal(left, right);
+  };
+  static constexpr auto values = [](const auto& left, const auto& right) { return left >= right; };
+};
+
+/// Passes when `left Relation right` holds; otherwise fails with the comparison message.
+template <class Relation, class A, class B>
+void check_relation(const A& left, const B& right, const SourcePos& pos, StepMessage message) {
+  bool holds = false;
+  if constexpr (NumberType<A> && NumberType<B>) {
+    holds = Relation::integers(left, right);
+  } else {
+    holds = Relation::values(left, right);
+  }
+  if (!holds) {
+    fail_check(pos, comparison_message(Relation::OP, debug_text(left), debug_text(right), message));
+  }
+}
+
+template <class T>
+inline constexpr bool IS_EXPECTED = false;
+template <class T, class E>
+inline constexpr bool IS_EXPECTED<std::expected<T, E>> = true;
+
+template <class T>
+inline constexpr bool IS_OPTIONAL = false;
+template <class T>
+inline constexpr bool IS_OPTIONAL<std::optional<T>> = true;
+
+template <class R>
+concept ExpectedArgument = IS_EXPECTED<std::remove_cvref_t<R>>;
+template <class R>
+concept OptionalArgument = IS_OPTIONAL<std::remove_cvref_t<R>>;
+
+/// What check_value and check_some give for an argument of type R&&: a reference into an
+/// lvalue, the value itself (moved out) from an rvalue, nothing for std::expected<void, E>.
+template <class R>
+using TakenValue = std::conditional_t<
+    std::is_void_v<typename std::remove_cvref_t<R>::value_type>, void,
+    std::conditional_t<std::is_lvalue_reference_v<R>, decltype(*std::declval<R&>()),
+                       typename std::remove_cvref_t<R>::value_type>>;
+
+template <ExpectedArgument R>
+TakenValue<R> take_value(R&& result, const SourcePos& pos) {
+  if (!result.has_value()) fail_check(pos, result_extraction_message(debug_text(result.error())));
+  if constexpr (!std::is_void_v<TakenValue<R>>) return *std::forward<R>(result);
+}
+
+template <OptionalArgument R>
+TakenValue<R> take_some(R&& value, const SourcePos& pos) {
+  if (!value.has_value()) fail_check(pos, ABSENT_VALUE_TEXT);
+  return *std::forward<R>(value);
+}
+
+// The failures of CHECKRUN_THROWS and CHECKRUN_NO_THROW; fail_threw_other and fail_threw are
+// called inside the catch block of the exception that was not wanted. A message, when given,
+// follows the text after ": ".
+[[noreturn]] void fail_threw_nothing(std::string_view statement, std::string_view type,
+                                     const SourcePos& pos, StepMessage message = std::nullopt);
+[[noreturn]] void fail_threw_other(std::string_view statement, std::string_view type,
+                                   const SourcePos& pos, StepMessage message = std::nullopt);
+[[noreturn]] void fail_threw(std::string_view statement, const SourcePos& pos,
+                             StepMessage message = std::nullopt);
+
+}  // namespace checkrun::detail
+
+#endif
