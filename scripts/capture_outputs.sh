@@ -148,7 +148,8 @@ for c in aborts divides_by_zero fails null_dereference overflows_stack passes pr
   done
 done
 case_ "crash in a run" plain -- "$crash" $one passes fails null_dereference
-for p in registered_checks registered_checks_mixed registered_checks_twin capture_threads_program; do
+for p in registered_checks registered_checks_mixed registered_checks_twin registered_checks_messages \
+  capture_threads_program; do
   for fmt in pretty json; do
     case_ "$p $fmt" plain "$gate" -- "$programs/$p" -Zunstable-options --format "$fmt" $one
   done

@@ -121,6 +121,54 @@ TEST(RegisteredChecks, FailureTextsNameTheStepAndItsValues) {
   EXPECT_NE(out.find("test registered_checks_steps::steps_that_hold ... ok\n"), std::string::npos);
 }
 
+// A step's message follows the step's own text; every step has an explicit-position form; a
+// value with no debug form shows as its type's name; move-only values come out of check_value
+// and check_some.
+TEST(RegisteredChecks, MessagesPositionsAndPlaceholders) {
+  constexpr std::string_view FILE = "tests/programs/registered_checks_messages.cpp";
+  struct Case {
+    std::string_view check;
+    std::string position;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"true_with_message", std::string(FILE) + ":24:37",
+       "assertion failed: 1 > 2: ordering of small numbers"},
+      {"eq_with_message", std::string(FILE) + ":26:35",
+       "assertion `left == right` failed: after the second batch\n  left: 2\n right: 3"},
+      {"ge_with_message", std::string(FILE) + ":28:35",
+       "assertion `left >= right` failed: size\n  left: 2\n right: 3"},
+      {"near_with_message", std::string(FILE) + ":30:37",
+       "assertion `left near right` failed: speed: difference 0.5 exceeds tolerance 0.25\n"
+       "  left: 1.0\n right: 1.5"},
+      {"throws_with_message", std::string(FILE) + ":32:39",
+       "expected `(void)0` to throw `std::out_of_range`, but it threw nothing: bounds"},
+      {"no_throw_with_message", std::string(FILE) + ":34:41",
+       "expected `throw 7` not to throw, but it threw `int`: quiet"},
+      {"ne_at_explicit_position", "x.cpp:1:2",
+       "assertion `left != right` failed\n  left: 4\n right: 4"},
+      {"lt_at_explicit_position_with_message", "y.cpp:3:4",
+       "assertion `left < right` failed: order\n  left: 3\n right: 2"},
+      {"no_debug_form", std::string(FILE) + ":44:33",
+       "assertion `left == right` failed\n  left: <net::Endpoint>\n right: <net::Endpoint>"},
+  };
+  const auto r = run(REGISTERED_CHECKS_MESSAGES_PATH, {"--test-threads", "1"});
+  EXPECT_EQ(r.exit_status, 101);
+  const std::string out = testsupport::without_thread_ids(r.out);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.check);
+    const std::string name = "registered_checks_messages::" + std::string(c.check);
+    const std::string text = "---- " + name + " stdout ----\n\nthread '" + name +
+                             "' (TID) failed at " + c.position + ":\n" + std::string(c.message) +
+                             "\n";
+    EXPECT_NE(out.find(text), std::string::npos) << "expected:\n" << text << "\nin:\n" << out;
+  }
+  EXPECT_NE(out.find("test registered_checks_messages::move_only_values ... ok\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("test result: FAILED. 1 passed; 9 failed;"), std::string::npos) << out;
+}
+
 // Two checks of one name stop the program before anything runs, naming both places.
 TEST(RegisteredChecks, DuplicateNameStopsTheProgram) {
   const auto r = run(REGISTERED_CHECKS_TWIN_PATH, {"--list"});
