@@ -12,7 +12,14 @@
 namespace checkrun {
 
 struct CheckOutcome {
-  enum class Kind { Passed, Failed, FailedWithMessage, Ignored, TimeLimitExceeded };
+  enum class Kind {
+    Passed,             ///< returned (or, for a should-fail check, failed as it should)
+    Failed,             ///< a step failed or the check threw
+    FailedWithMessage,  ///< failed for a reason the runner names in `message` (a should-fail
+                        ///< check that returned, a failure after success, a crash)
+    Ignored,            ///< not run: an ignored check, or any check of a --bench run
+    TimeLimitExceeded,  ///< passed, but ran past its critical time under --ensure-time
+  };
   Kind kind = Kind::Passed;
   std::string message;  ///< for FailedWithMessage
 

@@ -39,24 +39,24 @@ struct TimeOptions {
 bool use_color(ColorChoice choice, bool capture_on, bool stdout_is_tty);
 
 struct RunnerOptions {
-  bool list = false;
-  std::vector<std::string> filters;  ///< free arguments, in order
-  bool exact = false;
+  bool list = false;                 ///< --list: list the selected checks instead of running
+  std::vector<std::string> filters;  ///< free arguments, in order; a check runs when it matches one
+  bool exact = false;                ///< --exact: filters and skips must equal the whole name
   bool exclude_should_fail = false;  ///< --exclude-expected-failures
-  IgnoredMode ignored = IgnoredMode::No;
-  bool run_checks = true;
-  bool run_benches = false;
-  std::optional<std::string> logfile;
-  bool nocapture = false;
-  ColorChoice color = ColorChoice::Auto;
-  ReportFormat format = ReportFormat::Pretty;
-  bool shuffle = false;
-  std::optional<std::uint64_t> shuffle_seed;
-  std::optional<std::size_t> test_threads;  ///< at least 1 when present
-  std::vector<std::string> skip;            ///< --skip values, in order
-  std::optional<TimeOptions> time_options;
-  bool fail_fast = false;
-  bool show_output = false;
+  IgnoredMode ignored = IgnoredMode::No;  ///< --ignored or --include-ignored
+  bool run_checks = true;    ///< false with --bench alone: the checks are then reported ignored
+  bool run_benches = false;  ///< --bench: checks marked as benchmarks run as benchmarks
+  std::optional<std::string> logfile;  ///< --logfile: one line per result also goes there
+  bool nocapture = false;  ///< --no-capture or SCENERY_CHECK_NOCAPTURE: output is not captured
+  ColorChoice color = ColorChoice::Auto;       ///< --color
+  ReportFormat format = ReportFormat::Pretty;  ///< --format, -q
+  bool shuffle = false;  ///< --shuffle or SCENERY_CHECK_SHUFFLE: run in a random order
+  std::optional<std::uint64_t> shuffle_seed;  ///< --shuffle-seed or SCENERY_CHECK_SHUFFLE_SEED
+  std::optional<std::size_t> test_threads;    ///< --test-threads; at least 1 when present
+  std::vector<std::string> skip;              ///< --skip values, in order
+  std::optional<TimeOptions> time_options;    ///< --report-time, --ensure-time and the limits
+  bool fail_fast = false;    ///< --fail-fast: stop launching checks after the first failure
+  bool show_output = false;  ///< --show-output: show what passed checks printed too
 
   bool operator==(const RunnerOptions&) const = default;
 };
