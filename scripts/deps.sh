@@ -22,6 +22,7 @@ if [ "${1:-}" = "--tests" ]; then
   have_cmd xmllint || need+=(libxml2-utils)
   have_cmd python3 || need+=(python3)
   have_cmd valgrind || need+=(valgrind)
+  have_cmd clang-format || need+=(clang-format)
 fi
 # What the benchmark script (bench/run.sh) needs besides the build; never the tests.
 if [ "${1:-}" = "--bench" ]; then

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a normal build with a valgrind memcheck of its programs,
+# Checks the tree's format, then builds and runs every test: a normal build with a valgrind memcheck of its programs,
 # AddressSanitizer with UndefinedBehaviorSanitizer, ThreadSanitizer, then each fuzz target for a
 # bounded time (SCENERY_FUZZ_SECONDS, default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --tests
+echo "== format" >&2
+bash scripts/check_format.sh
 jobs="$(nproc)"
 
 run_build() {

@@ -44,8 +44,7 @@ consteval std::string_view source_relative(std::string_view file) {
 
 /// The position of the call: `check_eq(a, b, here())` names the line and column it stands at.
 consteval SourcePos here(std::source_location loc = std::source_location::current()) {
-  return SourcePos{detail::source_relative(loc.file_name()),
-                   static_cast<std::uint32_t>(loc.line()),
+  return SourcePos{detail::source_relative(loc.file_name()), static_cast<std::uint32_t>(loc.line()),
                    static_cast<std::uint32_t>(loc.column())};
 }
 
