@@ -100,6 +100,10 @@ for env in "SCENERY_CHECK_THREADS=0" "SCENERY_CHECK_THREADS=many" "SCENERY_CHECK
   "SCENERY_CHECK_TIME_DOC=9"; do
   case_ "bake env $env" plain "$env" -- "$bake" $one
 done
+# The thread variable counts only without --test-threads.
+for env in "SCENERY_CHECK_THREADS=0" "SCENERY_CHECK_THREADS=many" "SCENERY_CHECK_THREADS=1"; do
+  case_ "bake env threads $env" plain "$env" -- "$bake" --logfile="$work/log"
+done
 for args in "--bogus" "-qx" "--exact=1" "--color" "--color=blue" "--format=xml" "--format json" \
   "--test-threads=0" "--test-threads=" "--test-threads -1" "--include-ignored --ignored" \
   "-Z unstable-options" "--shuffle" "--report-time" "--shuffle-seed abc" "-q --quiet" \

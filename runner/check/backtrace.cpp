@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runner/base/settings.hpp"
 #include "runner/base/symbolizer.hpp"
 #include "runner/base/text.hpp"
 
@@ -49,8 +50,10 @@ BacktraceStyle backtrace_style_from(const char* value) {
 
 BacktraceStyle backtrace_style() {
   // Read once per process: a run shows every failure in the same style.
-  static const BacktraceStyle style =
-      backtrace_style_from(std::getenv(std::string(BACKTRACE_VARIABLE).c_str()));
+  static const BacktraceStyle style = [] {
+    const std::optional<std::string>& value = process_settings()[Setting::Backtrace];
+    return backtrace_style_from(value ? value->c_str() : nullptr);
+  }();
   return style;
 }
 

@@ -14,14 +14,12 @@ namespace checkrun {
 
 enum class BacktraceStyle { Off, Short, Full };
 
-/// The environment variable that chooses the style.
-inline constexpr std::string_view BACKTRACE_VARIABLE = "SCENERY_BACKTRACE";
-
 /// The style a value of the variable asks for: absent or "0" is Off, "full" is Full, anything
 /// else (the empty value included) is Short.
 BacktraceStyle backtrace_style_from(const char* value);
 
-/// The process's style: read from the environment at the first call and kept from then on.
+/// The process's style: its setting (SCENERY_BACKTRACE) as the first call finds it, kept from
+/// then on.
 /// Thread-safe.
 BacktraceStyle backtrace_style();
 

@@ -1,4 +1,4 @@
-// Turning the arguments and the parse-time environment settings into RunnerOptions.
+// Turning the arguments and the settings read at parse time into RunnerOptions.
 #include "runner/cli/options.hpp"
 
 #include <expected>
@@ -14,14 +14,6 @@ namespace checkrun {
 
 namespace {
 
-constexpr std::string_view UNSTABLE_VARIABLE = "SCENERY_CHECK_UNSTABLE";
-constexpr std::string_view NOCAPTURE_VARIABLE = "SCENERY_CHECK_NOCAPTURE";
-constexpr std::string_view SHUFFLE_VARIABLE = "SCENERY_CHECK_SHUFFLE";
-constexpr std::string_view SHUFFLE_SEED_VARIABLE = "SCENERY_CHECK_SHUFFLE_SEED";
-constexpr std::string_view TIME_UNIT_VARIABLE = "SCENERY_CHECK_TIME_UNIT";
-constexpr std::string_view TIME_INTEGRATION_VARIABLE = "SCENERY_CHECK_TIME_INTEGRATION";
-constexpr std::string_view TIME_DOC_VARIABLE = "SCENERY_CHECK_TIME_DOC";
-
 // Our durations count nanoseconds in 63 bits; millisecond settings beyond that (about 292
 // years) are held at the largest duration instead of wrapping round.
 std::chrono::nanoseconds from_millis(std::uint64_t millis) {
@@ -36,17 +28,11 @@ std::string gated(std::string_view item, std::string_view what) {
          " is only accepted on the development channel with -Z unstable-options";
 }
 
-// "any value but 0" switches of the environment.
-bool switched_on(const EnvLookup& env, std::string_view variable) {
-  const std::optional<std::string> value = env(variable);
-  return value.has_value() && *value != "0";
-}
-
 // One duration variable: "WARN,CRITICAL" in milliseconds, split at the first comma.
-std::expected<TimeLimits, std::string> read_time_limits(const EnvLookup& env,
-                                                        std::string_view variable,
+std::expected<TimeLimits, std::string> read_time_limits(const Settings& settings, Setting setting,
                                                         TimeLimits defaults) {
-  const std::optional<std::string> value = env(variable);
+  const std::string_view variable = variable_of(setting);
+  const std::optional<std::string>& value = settings[setting];
   if (!value) return defaults;
   const std::size_t comma = value->find(',');
   if (comma == std::string::npos) {
@@ -72,14 +58,14 @@ std::expected<TimeLimits, std::string> read_time_limits(const EnvLookup& env,
   return TimeLimits{from_millis(millis[0]), from_millis(millis[1])};
 }
 
-std::expected<TimeOptions, std::string> read_time_options(const EnvLookup& env, bool ensure) {
+std::expected<TimeOptions, std::string> read_time_options(const Settings& settings, bool ensure) {
   TimeOptions time;
   time.ensure = ensure;
-  auto unit = read_time_limits(env, TIME_UNIT_VARIABLE, time.unit);
+  auto unit = read_time_limits(settings, Setting::TimeUnit, time.unit);
   if (!unit) return std::unexpected(unit.error());
-  auto integration = read_time_limits(env, TIME_INTEGRATION_VARIABLE, time.integration);
+  auto integration = read_time_limits(settings, Setting::TimeIntegration, time.integration);
   if (!integration) return std::unexpected(integration.error());
-  auto documentation = read_time_limits(env, TIME_DOC_VARIABLE, time.documentation);
+  auto documentation = read_time_limits(settings, Setting::TimeDoc, time.documentation);
   if (!documentation) return std::unexpected(documentation.error());
   time.unit = *unit;
   time.integration = *integration;
@@ -99,26 +85,26 @@ using StepResult = std::expected<void, ParseStop>;
 
 // One step of interpretation: reads its part of the scanned arguments (and environment) into
 // the options, given whether the unstable-options switch is on.
-using Step = StepResult (*)(const ScannedArgs& given, const EnvLookup& env, bool unstable,
+using Step = StepResult (*)(const ScannedArgs& given, const Settings& settings, bool unstable,
                             RunnerOptions& options);
 
 // "-Z unstable-options": accepted only while the unstable-features variable is set; true when
 // it is given.
 std::expected<bool, OptionError> read_unstable_switch(const ScannedArgs& given,
-                                                      const EnvLookup& env) {
+                                                      const Settings& settings) {
   const std::string* z = value_of(given, OptionId::Unstable);
   if (z == nullptr) return false;
-  if (!env(UNSTABLE_VARIABLE)) {
+  if (!settings[Setting::Unstable]) {
     return std::unexpected(
         OptionError{"the option `Z` is only accepted on the development channel (set " +
-                    std::string(UNSTABLE_VARIABLE) + " to enable it)"});
+                    std::string(variable_of(Setting::Unstable)) + " to enable it)"});
   }
   if (*z != "unstable-options") return std::unexpected(OptionError{"Unrecognized option to `Z`"});
   return true;
 }
 
 // The flags behind the unstable-options switch, checked in the order of the help text.
-StepResult read_gated_flags(const ScannedArgs& given, const EnvLookup& /*env*/, bool unstable,
+StepResult read_gated_flags(const ScannedArgs& given, const Settings& /*settings*/, bool unstable,
                             RunnerOptions& options) {
   constexpr OptionId GATED_FLAGS[] = {OptionId::ForceRunInProcess,
                                       OptionId::ExcludeExpectedFailures, OptionId::FailFast,
@@ -136,10 +122,10 @@ StepResult read_gated_flags(const ScannedArgs& given, const EnvLookup& /*env*/, 
 }
 
 // --report-time and --ensure-time, with the time limits of the environment.
-StepResult read_time_settings(const ScannedArgs& given, const EnvLookup& env, bool /*unstable*/,
+StepResult read_time_settings(const ScannedArgs& given, const Settings& settings, bool /*unstable*/,
                               RunnerOptions& options) {
   if (given.has(OptionId::ReportTime) || given.has(OptionId::EnsureTime)) {
-    auto time = read_time_options(env, given.has(OptionId::EnsureTime));
+    auto time = read_time_options(settings, given.has(OptionId::EnsureTime));
     if (!time) return std::unexpected(SettingFailure{std::move(time.error())});
     options.time_options = *time;
   }
@@ -147,13 +133,13 @@ StepResult read_time_settings(const ScannedArgs& given, const EnvLookup& env, bo
 }
 
 // --shuffle and --shuffle-seed, or their environment settings while the switch is on.
-StepResult read_shuffle(const ScannedArgs& given, const EnvLookup& env, bool unstable,
+StepResult read_shuffle(const ScannedArgs& given, const Settings& settings, bool unstable,
                         RunnerOptions& options) {
   if (given.has(OptionId::Shuffle)) {
     if (!unstable) return std::unexpected(OptionError{gated("--shuffle", "flag")});
     options.shuffle = true;
   } else if (unstable) {
-    options.shuffle = switched_on(env, SHUFFLE_VARIABLE);
+    options.shuffle = settings.switched_on(Setting::Shuffle);
   }
 
   if (const std::string* seed = value_of(given, OptionId::ShuffleSeed)) {
@@ -165,11 +151,11 @@ StepResult read_shuffle(const ScannedArgs& given, const EnvLookup& env, bool uns
     }
     options.shuffle_seed = *number;
   } else if (unstable) {
-    if (const std::optional<std::string> text = env(SHUFFLE_SEED_VARIABLE)) {
+    if (const std::optional<std::string>& text = settings[Setting::ShuffleSeed]) {
       auto number = parse_decimal_u64(*text);
       if (!number) {
-        return std::unexpected(SettingFailure{std::string(SHUFFLE_SEED_VARIABLE) + " is `" + *text +
-                                              "`, should be a number"});
+        return std::unexpected(SettingFailure{std::string(variable_of(Setting::ShuffleSeed)) +
+                                              " is `" + *text + "`, should be a number"});
       }
       options.shuffle_seed = *number;
     }
@@ -179,7 +165,7 @@ StepResult read_shuffle(const ScannedArgs& given, const EnvLookup& env, bool uns
 
 // What is selected and how: exact matching, listing, skips, benchmarks and checks, the log
 // file, the ignored mode and the filters.
-StepResult read_selection(const ScannedArgs& given, const EnvLookup& /*env*/, bool /*unstable*/,
+StepResult read_selection(const ScannedArgs& given, const Settings& /*settings*/, bool /*unstable*/,
                           RunnerOptions& options) {
   options.exact = given.has(OptionId::Exact);
   options.list = given.has(OptionId::List);
@@ -204,10 +190,10 @@ StepResult read_selection(const ScannedArgs& given, const EnvLookup& /*env*/, bo
 }
 
 // Output capture (the flags or the environment switch) and --test-threads.
-StepResult read_capture_and_threads(const ScannedArgs& given, const EnvLookup& env,
+StepResult read_capture_and_threads(const ScannedArgs& given, const Settings& settings,
                                     bool /*unstable*/, RunnerOptions& options) {
   options.nocapture = given.has(OptionId::NoCapture) || given.has(OptionId::NoCaptureDeprecated) ||
-                      switched_on(env, NOCAPTURE_VARIABLE);
+                      settings.switched_on(Setting::NoCapture);
 
   if (const std::string* threads = value_of(given, OptionId::TestThreads)) {
     auto number = parse_decimal_u64(*threads);
@@ -223,7 +209,7 @@ StepResult read_capture_and_threads(const ScannedArgs& given, const EnvLookup& e
   return {};
 }
 
-StepResult read_color(const ScannedArgs& given, const EnvLookup& /*env*/, bool /*unstable*/,
+StepResult read_color(const ScannedArgs& given, const Settings& /*settings*/, bool /*unstable*/,
                       RunnerOptions& options) {
   const std::string* color = value_of(given, OptionId::Color);
   if (color == nullptr) return {};
@@ -241,7 +227,7 @@ StepResult read_color(const ScannedArgs& given, const EnvLookup& /*env*/, bool /
 }
 
 // --format (json and junit only behind the switch), else -q for terse; and --show-output.
-StepResult read_format(const ScannedArgs& given, const EnvLookup& /*env*/, bool unstable,
+StepResult read_format(const ScannedArgs& given, const Settings& /*settings*/, bool unstable,
                        RunnerOptions& options) {
   if (const std::string* format = value_of(given, OptionId::Format)) {
     if (*format == "pretty") {
@@ -273,7 +259,7 @@ bool use_color(ColorChoice choice, bool capture_on, bool stdout_is_tty) {
   return capture_on && stdout_is_tty;
 }
 
-ParseOutcome parse_options(const std::vector<std::string>& args, const EnvLookup& env) {
+ParseOutcome parse_options(const std::vector<std::string>& args, const Settings& settings) {
   const std::span<const std::string> rest =
       args.empty() ? std::span<const std::string>() : std::span(args).subspan(1);
   auto scan = scan_arguments(rest);
@@ -284,19 +270,23 @@ ParseOutcome parse_options(const std::vector<std::string>& args, const EnvLookup
     return HelpRequested{help_text(args.empty() ? std::string_view("...") : args.front())};
   }
 
-  const auto unstable = read_unstable_switch(given, env);
+  const auto unstable = read_unstable_switch(given, settings);
   if (!unstable) return unstable.error();
 
   // The steps run in this order, so that the first fault of a command line decides its error.
   RunnerOptions options;
   for (const Step step : {read_gated_flags, read_time_settings, read_shuffle, read_selection,
                           read_capture_and_threads, read_color, read_format}) {
-    if (auto r = step(given, env, *unstable, options); !r) {
+    if (auto r = step(given, settings, *unstable, options); !r) {
       return std::visit([](auto&& stop) -> ParseOutcome { return std::move(stop); },
                         std::move(r.error()));
     }
   }
   return options;
+}
+
+ParseOutcome parse_options(const std::vector<std::string>& args, const EnvLookup& env) {
+  return parse_options(args, Settings::from(env));
 }
 
 }  // namespace checkrun

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runner/base/environment.hpp"
+#include "runner/base/settings.hpp"
 
 namespace checkrun {
 
@@ -79,7 +80,11 @@ struct SettingFailure {
 using ParseOutcome = std::variant<RunnerOptions, HelpRequested, OptionError, SettingFailure>;
 
 /// Parses the process arguments (program name first; an empty list shows "..." as the name)
-/// and the environment settings read at parse time. Pure: it writes nothing.
+/// with the settings that bear on them (the gate, capture, shuffle and time limits); a bad value
+/// of a setting counts only where the arguments make it count. Pure: it writes nothing.
+ParseOutcome parse_options(const std::vector<std::string>& args, const Settings& settings);
+
+/// As above, with the settings read from `env` (values as bytes).
 ParseOutcome parse_options(const std::vector<std::string>& args, const EnvLookup& env);
 
 }  // namespace checkrun

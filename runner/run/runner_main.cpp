@@ -13,6 +13,7 @@
 
 #include "runner/base/environment.hpp"
 #include "runner/base/output_sink.hpp"
+#include "runner/base/settings.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/cli/options.hpp"
@@ -55,11 +56,9 @@ void write_stderr(std::string_view text) {
 // when this returns, so everything they hold has been handed on.
 std::expected<bool, IoError> console_run(const RunnerOptions& options,
                                          const std::vector<CheckDescriptor>& checks,
-                                         const HarnessPresets& presets, const EnvLookup& env) {
+                                         const HarnessPresets& presets, std::size_t threads) {
   const bool color = use_color(options.color, !options.nocapture, ::isatty(STDOUT_FILENO) == 1);
   const std::unique_ptr<OutputSink> sink = make_stdout_sink(process_environment_bytes(), color);
-  // The writer and the schedule go by the same count; reading the processor limits once is enough.
-  const std::size_t threads = thread_count(options.test_threads, env);
   const bool multi_worker = threads > 1;
   const std::unique_ptr<ReportWriter> writer = make_run_writer(
       options.format, *sink,
@@ -80,8 +79,9 @@ std::expected<bool, IoError> console_run(const RunnerOptions& options,
 
 void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor> checks,
               const HarnessPresets& presets) {
-  const EnvLookup env = process_environment();
-  ParseOutcome parsed = parse_options(args, env);
+  // Every setting is read here, once, and every bad option or setting ends the process here.
+  const Settings& settings = process_settings();
+  ParseOutcome parsed = parse_options(args, settings);
 
   if (const auto* help = std::get_if<HelpRequested>(&parsed)) {
     // Help ends the process with status 0 even when standard output cannot take the text.
@@ -109,13 +109,25 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
     return;
   }
 
+  // The writer and the schedule go by the same count; the variable counts only without the
+  // option, and the processor limits are read only when neither is given.
+  std::optional<std::size_t> threads_setting;
+  if (!options.test_threads) {
+    auto setting = thread_setting(settings[Setting::Threads]);
+    if (!setting) fail_main(here(), setting.error());
+    threads_setting = *setting;
+  }
+  const std::size_t threads = thread_count(
+      options.test_threads, threads_setting,
+      options.test_threads || threads_setting ? std::nullopt : available_parallelism());
+
   // Both hooks are process-wide and go in before any check runs. Without capture they change
   // nothing that shows: no thread has a capture target, so printing goes straight to the streams.
   install_stream_capture();
   install_terminate_handler();
   install_crash_guard();
 
-  const auto succeeded = console_run(options, checks, presets, env);
+  const auto succeeded = console_run(options, checks, presets, threads);
   // A crashed check has been reported as far as the report could go; the process ends by its
   // signal, so that the status (and a core dump) tell what happened.
   if (const std::optional<CrashRecord> crash = crash_record()) {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "runner/base/fd_io.hpp"
+#include "runner/base/settings.hpp"
 #include "runner/base/text.hpp"
-#include "runner/check/failure.hpp"
 
 namespace checkrun {
 
@@ -252,14 +252,19 @@ std::optional<std::size_t> available_parallelism() {
   return count;
 }
 
-std::size_t thread_count(std::optional<std::size_t> option, const EnvLookup& env) {
+std::size_t thread_count(std::optional<std::size_t> option, std::optional<std::size_t> setting,
+                         std::optional<std::size_t> processors) {
   if (option) return *option;
-  if (const auto value = env(THREADS_VARIABLE)) {
-    if (const auto n = parse_thread_setting(*value)) return *n;
-    fail_main(here(),
-              std::string(THREADS_VARIABLE) + " is `" + *value + "`, should be a positive integer");
-  }
-  return available_parallelism().value_or(1);
+  if (setting) return *setting;
+  return processors.value_or(1);
+}
+
+std::expected<std::optional<std::size_t>, std::string> thread_setting(
+    const std::optional<std::string>& value) {
+  if (!value) return std::nullopt;
+  if (const auto n = parse_thread_setting(*value)) return *n;
+  return std::unexpected(std::string(variable_of(Setting::Threads)) + " is `" + *value +
+                         "`, should be a positive integer");
 }
 
 }  // namespace checkrun

@@ -3,21 +3,25 @@
 #define RUNNER_RUN_THREAD_COUNT_HPP
 
 #include <cstddef>
+#include <expected>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
-
-#include "runner/base/environment.hpp"
 
 namespace checkrun {
 
-/// The variable that sets the thread count when --test-threads is absent.
-inline constexpr std::string_view THREADS_VARIABLE = "SCENERY_CHECK_THREADS";
+/// The thread count of a run: `option` (--test-threads) when given; else `setting`
+/// (SCENERY_CHECK_THREADS, parsed) when set; else `processors` (the processors available to the
+/// process) when known; else 1. Pure.
+std::size_t thread_count(std::optional<std::size_t> option, std::optional<std::size_t> setting,
+                         std::optional<std::size_t> processors);
 
-/// The thread count of a run: `option` (--test-threads) when given; else SCENERY_CHECK_THREADS
-/// when set; else the processors available to the process; else 1. A set variable that is not a
-/// whole number of at least 1 stops the runner with a failure text on the main thread (status 101).
-std::size_t thread_count(std::optional<std::size_t> option, const EnvLookup& env);
+/// The setting's value as a thread count: absent when unset; when set, a whole number of at
+/// least 1, or the message of a bad value ("SCENERY_CHECK_THREADS is `x`, should be a positive
+/// integer").
+std::expected<std::optional<std::size_t>, std::string> thread_setting(
+    const std::optional<std::string>& value);
 
 /// A decimal whole number of at least 1 with an optional leading "+"; nullopt for anything else
 /// (empty, other characters, 0, more than a std::size_t holds).

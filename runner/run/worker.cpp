@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "runner/base/environment.hpp"
 #include "runner/base/sanitizers.hpp"
+#include "runner/base/settings.hpp"
 #include "runner/base/text.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/run/crash_guard.hpp"
@@ -90,7 +90,7 @@ std::size_t stack_size_from_setting(const std::optional<std::string>& value) {
 bool runner_owns_worker_stacks() { return RUNNER_OWNS_STACKS; }
 
 std::size_t worker_stack_size() {
-  static const std::size_t size = stack_size_from_setting(env_text(MIN_STACK_VARIABLE));
+  static const std::size_t size = stack_size_from_setting(process_settings()[Setting::MinStack]);
   return size;
 }
 

@@ -16,7 +16,6 @@
 namespace checkrun {
 
 /// The variable that sets the stack size of worker threads, in bytes.
-inline constexpr std::string_view MIN_STACK_VARIABLE = "SCENERY_CHECK_MIN_STACK";
 /// The stack size when the variable is unset or not a number: 2 MiB.
 inline constexpr std::size_t DEFAULT_WORKER_STACK = 2 * 1024 * 1024;
 
@@ -63,8 +62,8 @@ bool has_worker_exit_work();
 /// failure. True when all of it completed.
 bool run_worker_exit_work();
 
-/// Stack size of worker threads: SCENERY_CHECK_MIN_STACK read once per process, at the first
-/// call, else DEFAULT_WORKER_STACK.
+/// Stack size of worker threads: the setting SCENERY_CHECK_MIN_STACK as the first call finds it,
+/// else DEFAULT_WORKER_STACK.
 std::size_t worker_stack_size();
 
 /// Whether workers run on stacks the runner maps and reuses; not under ThreadSanitizer, which

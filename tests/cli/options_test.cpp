@@ -10,7 +10,6 @@
 #include <limits>
 #include <map>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -68,9 +67,8 @@ Env with_gate(Env env) {
   return env;
 }
 
-EnvLookup lookup(const Env& env, std::set<std::string, std::less<>>* read = nullptr) {
-  return [&env, read](std::string_view name) -> std::optional<std::string> {
-    if (read != nullptr) read->emplace(name);
+EnvLookup lookup(const Env& env) {
+  return [&env](std::string_view name) -> std::optional<std::string> {
     const auto found = env.find(name);
     if (found == env.end()) return std::nullopt;
     return found->second;
@@ -437,28 +435,25 @@ TEST(ParseOptions, ShowsHelp) {
   EXPECT_EQ(parse_options({}, lookup({})), ParseOutcome(RunnerOptions{}));
 }
 
-// Variables are read only at their moments: the shuffle ones only with the gate on and their
-// option absent, the durations only with time reporting, the gate only for -Z.
-TEST(ParseOptions, ReadsVariablesOnlyWhenTheyMatter) {
-  using Names = std::set<std::string, std::less<>>;
-  const Env env = with_gate({});
-  auto read_by = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), "prog");
-    Names read;
-    parse_options(args, lookup(env, &read));
-    return read;
-  };
-  EXPECT_EQ(read_by({}), (Names{"SCENERY_CHECK_NOCAPTURE"}));
-  EXPECT_EQ(read_by({"--no-capture"}), Names{});
-  EXPECT_EQ(read_by({"-Z", "unstable-options", "--nocapture", "--shuffle", "--shuffle-seed=1"}),
-            (Names{"SCENERY_CHECK_UNSTABLE"}));
-  EXPECT_EQ(
-      read_by({"-Z", "unstable-options", "--no-capture"}),
-      (Names{"SCENERY_CHECK_UNSTABLE", "SCENERY_CHECK_SHUFFLE", "SCENERY_CHECK_SHUFFLE_SEED"}));
-  EXPECT_EQ(read_by({"-Z", "unstable-options", "--no-capture", "--shuffle", "--shuffle-seed=1",
-                     "--ensure-time"}),
-            (Names{"SCENERY_CHECK_UNSTABLE", "SCENERY_CHECK_TIME_UNIT",
-                   "SCENERY_CHECK_TIME_INTEGRATION", "SCENERY_CHECK_TIME_DOC"}));
+// A setting counts only where the arguments make it count: the shuffle ones only with the gate
+// on and their option absent, the durations only with time reporting. Bad values elsewhere
+// change nothing.
+TEST(ParseOptions, SettingsCountOnlyWhenTheyMatter) {
+  const Env bad = {{"SCENERY_CHECK_SHUFFLE", "1"},
+                   {"SCENERY_CHECK_SHUFFLE_SEED", "x"},
+                   {"SCENERY_CHECK_TIME_UNIT", "x"},
+                   {"SCENERY_CHECK_TIME_INTEGRATION", "x"},
+                   {"SCENERY_CHECK_TIME_DOC", "x"}};
+  EXPECT_EQ(parse({}, bad), ParseOutcome(RunnerOptions{}));
+  RunnerOptions seeded;
+  seeded.shuffle = true;
+  seeded.shuffle_seed = 1;
+  EXPECT_EQ(parse({"-Z", "unstable-options", "--shuffle", "--shuffle-seed=1"}, with_gate(bad)),
+            ParseOutcome(seeded));
+  EXPECT_TRUE(
+      std::holds_alternative<SettingFailure>(parse({"-Z", "unstable-options"}, with_gate(bad))));
+  EXPECT_TRUE(std::holds_alternative<SettingFailure>(
+      parse({"-Z", "unstable-options", "--shuffle-seed=1", "--report-time"}, with_gate(bad))));
 }
 
 struct ColorChoiceCase {

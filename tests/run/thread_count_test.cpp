@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
 #include "tests/support/temp_dir.hpp"
@@ -42,22 +41,23 @@ TEST(ThreadSetting, ParseTable) {
   }
 }
 
-EnvLookup env_of(std::map<std::string, std::string> vars) {
-  return [vars](std::string_view name) -> std::optional<std::string> {
-    const auto it = vars.find(std::string(name));
-    if (it == vars.end()) return std::nullopt;
-    return it->second;
-  };
+// The option wins over the variable; the variable wins over the processors; without all three
+// the count is 1.
+TEST(ThreadCount, OptionThenVariableThenProcessors) {
+  EXPECT_EQ(thread_count(3, 5, 7), 3u);
+  EXPECT_EQ(thread_count(std::nullopt, 5, 7), 5u);
+  EXPECT_EQ(thread_count(std::nullopt, std::nullopt, 7), 7u);
+  EXPECT_EQ(thread_count(std::nullopt, std::nullopt, std::nullopt), 1u);
 }
 
-// The option wins over the variable; the variable wins over the processors; without both the
-// count is what the process may use, at least 1.
-TEST(ThreadCount, OptionThenVariableThenProcessors) {
-  EXPECT_EQ(thread_count(3, env_of({{"SCENERY_CHECK_THREADS", "garbage"}})), 3u);
-  EXPECT_EQ(thread_count(std::nullopt, env_of({{"SCENERY_CHECK_THREADS", "+5"}})), 5u);
-  const std::size_t detected = thread_count(std::nullopt, env_of({}));
-  EXPECT_GE(detected, 1u);
-  EXPECT_EQ(detected, available_parallelism().value_or(1));
+// The variable's value: absent when unset, a count when good, the failure's message when bad.
+TEST(ThreadCount, SettingValue) {
+  using Setting = std::expected<std::optional<std::size_t>, std::string>;
+  EXPECT_EQ(thread_setting(std::nullopt), Setting(std::nullopt));
+  EXPECT_EQ(thread_setting("+5"), Setting(5));
+  const auto bad = thread_setting("garbage");
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error(), "SCENERY_CHECK_THREADS is `garbage`, should be a positive integer");
 }
 
 // A fake root with proc/self files and a cgroup tree.
