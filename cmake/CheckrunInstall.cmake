@@ -14,7 +14,7 @@ set(CHECKRUN_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/checkrun)
 add_library(checkrun_package STATIC
   $<TARGET_OBJECTS:checkrun_base> $<TARGET_OBJECTS:checkrun_check> $<TARGET_OBJECTS:checkrun_cli>
   $<TARGET_OBJECTS:checkrun_terminal> $<TARGET_OBJECTS:checkrun_report>
-  $<TARGET_OBJECTS:checkrun>)
+  $<TARGET_OBJECTS:checkrun_worker> $<TARGET_OBJECTS:checkrun>)
 set_target_properties(checkrun_package PROPERTIES EXPORT_NAME checkrun OUTPUT_NAME checkrun
   LINKER_LANGUAGE CXX ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 # It carries the public headers itself, so that the package exports just its two libraries.

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Fails when a runner folder includes from a layer it may not use:
-# base uses nothing; check, cli and terminal use base; report uses those four; run uses all.
+# base uses nothing; check and terminal use base; report uses those three; cli uses them and
+# report; worker uses base and check; run uses all.
 set -euo pipefail
 cd "$(dirname "$0")/../runner"
 declare -A allowed=(
-  [base]="base" [check]="base check" [cli]="base cli" [terminal]="base terminal"
-  [report]="base check cli terminal report" [run]="base check cli terminal report run")
+  [base]="base" [check]="base check" [terminal]="base terminal"
+  [report]="base check terminal report" [cli]="base check terminal report cli"
+  [worker]="base check worker" [run]="base check cli terminal report worker run")
 status=0
 for layer in "${!allowed[@]}"; do
   while IFS= read -r line; do

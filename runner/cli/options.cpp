@@ -250,15 +250,6 @@ StepResult read_format(const ScannedArgs& given, const Settings& /*settings*/, b
 }
 }  // namespace
 
-bool use_color(ColorChoice choice, bool capture_on, bool stdout_is_tty) {
-  switch (choice) {
-    case ColorChoice::Never: return false;
-    case ColorChoice::Always: return true;
-    case ColorChoice::Auto: break;
-  }
-  return capture_on && stdout_is_tty;
-}
-
 ParseOutcome parse_options(const std::vector<std::string>& args, const Settings& settings) {
   const std::span<const std::string> rest =
       args.empty() ? std::span<const std::string>() : std::span(args).subspan(1);

@@ -11,33 +11,13 @@
 
 #include "runner/base/environment.hpp"
 #include "runner/base/settings.hpp"
+#include "runner/check/check_time.hpp"
+#include "runner/report/report_format.hpp"
+#include "runner/terminal/color_choice.hpp"
 
 namespace checkrun {
 
-enum class ReportFormat { Pretty, Terse, Json, Junit };
-enum class ColorChoice { Auto, Always, Never };
 enum class IgnoredMode { No, Include, Only };
-
-/// Warn and critical durations of one check kind; warn <= critical.
-struct TimeLimits {
-  std::chrono::nanoseconds warn{};
-  std::chrono::nanoseconds critical{};
-  bool operator==(const TimeLimits&) const = default;
-};
-
-/// Present when --report-time or --ensure-time is in force.
-struct TimeOptions {
-  bool ensure = false;
-  TimeLimits unit{std::chrono::milliseconds(50), std::chrono::milliseconds(100)};
-  TimeLimits integration{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
-  TimeLimits documentation{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
-
-  bool operator==(const TimeOptions&) const = default;
-};
-
-/// Whether the human-readable reports colour: never → no, always → yes, auto → exactly when
-/// output is captured and standard output is a terminal. Pure.
-bool use_color(ColorChoice choice, bool capture_on, bool stdout_is_tty);
 
 struct RunnerOptions {
   bool list = false;                 ///< --list: list the selected checks instead of running

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "runner/check/check_time.hpp"
 #include "runner/report/console_text.hpp"
-#include "runner/report/time_limits.hpp"
 
 namespace checkrun {
 

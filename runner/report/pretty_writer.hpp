@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "runner/cli/options.hpp"
 #include "runner/report/report_writer.hpp"
 
 namespace checkrun {

@@ -1,18 +1,16 @@
-// The interfaces every report format implements, and the factories that choose one.
+// The interfaces every report format implements, and the settings a run's writer is made with.
 #ifndef RUNNER_REPORT_REPORT_WRITER_HPP
 #define RUNNER_REPORT_REPORT_WRITER_HPP
 
 #include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "runner/base/io_error.hpp"
 #include "runner/base/output_sink.hpp"
 #include "runner/check/check_time.hpp"
-#include "runner/cli/options.hpp"
 #include "runner/report/run_tally.hpp"
 
 namespace checkrun {
@@ -64,13 +62,6 @@ struct RunWriterSettings {
   std::optional<TimeOptions> time_options{};  ///< check times are shown when present
   bool show_output = false;                   ///< show what passed checks printed (--show-output)
 };
-
-/// The writer of a run. The sink must outlive the writer.
-std::unique_ptr<ReportWriter> make_run_writer(ReportFormat format, OutputSink& sink,
-                                              const RunWriterSettings& settings);
-
-/// The writer of a listing: pretty (also for junit), terse or json, never coloured.
-std::unique_ptr<ListWriter> make_list_writer(ReportFormat format, OutputSink& sink);
 
 }  // namespace checkrun
 

@@ -6,6 +6,7 @@
 
 #include "runner/report/report_writer.hpp"
 #include "runner/report/run_tally.hpp"
+#include "runner/report/writer_factory.hpp"
 #include "runner/run/log_file.hpp"
 #include "runner/run/selection.hpp"
 

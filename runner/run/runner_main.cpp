@@ -18,12 +18,13 @@
 #include "runner/check/failure.hpp"
 #include "runner/cli/options.hpp"
 #include "runner/report/report_writer.hpp"
-#include "runner/run/crash_guard.hpp"
+#include "runner/report/writer_factory.hpp"
 #include "runner/run/list_mode.hpp"
 #include "runner/run/log_file.hpp"
 #include "runner/run/schedule.hpp"
 #include "runner/run/thread_count.hpp"
 #include "runner/terminal/color_sink.hpp"
+#include "runner/worker/crash_guard.hpp"
 
 namespace checkrun {
 
@@ -72,7 +73,7 @@ std::expected<bool, IoError> console_run(const RunnerOptions& options,
   }
 
   return run_console(options, checks, *writer, log ? &*log : nullptr,
-                     ScheduleSettings{threads, presets});
+                     ScheduleSettings{threads, presets, writes_crash_output_raw(options.format)});
 }
 
 }  // namespace

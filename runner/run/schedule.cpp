@@ -18,11 +18,11 @@
 #include "runner/base/fd_io.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"
-#include "runner/report/time_limits.hpp"
-#include "runner/run/crash_guard.hpp"
-#include "runner/run/result_channel.hpp"
+#include "runner/run/execution.hpp"
 #include "runner/run/selection.hpp"
-#include "runner/run/worker.hpp"
+#include "runner/worker/crash_guard.hpp"
+#include "runner/worker/result_channel.hpp"
+#include "runner/worker/worker.hpp"
 
 namespace checkrun {
 
@@ -30,43 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Kind = CheckOutcome::Kind;
-
-// Calls the check's entry; true when it came back. An assertion that tripped has already
-// written its failure text; any other exception gets one here, since nothing else would say
-// why the check failed.
-bool call_entry(const CheckDescriptor& check) {
-  const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
-                      static_cast<std::uint32_t>(check.start_col)};
-  try {
-    check.entry();
-    return true;
-  } catch (const detail::CheckFailure&) {
-    return false;
-  } catch (abi::__forced_unwind&) {
-    throw;  // thread cancellation must unwind to its end
-  } catch (...) {
-    write_failure_text(pos, "check threw an exception of type " + current_exception_text());
-    return false;
-  }
-}
-
-CheckOutcome classify(const CheckDescriptor& check, bool returned,
-                      const std::optional<CheckTime>& time,
-                      const std::optional<TimeOptions>& time_options) {
-  CheckOutcome outcome;
-  if (check.should_fail == ShouldFail::No) {
-    outcome.kind = returned ? Kind::Passed : Kind::Failed;
-  } else {
-    // A check declared to fail passes by failing.
-    outcome = returned ? CheckOutcome{Kind::FailedWithMessage, "check did not fail as expected"}
-                       : CheckOutcome{Kind::Passed, {}};
-  }
-  if (outcome.kind == Kind::Passed && time_options && time_options->ensure && time &&
-      time->duration >= limits_for(*time_options, check.kind).critical) {
-    outcome.kind = Kind::TimeLimitExceeded;
-  }
-  return outcome;
-}
 
 // The wall clock as nanoseconds since the epoch, truncated to 64 bits.
 std::uint64_t seed_from_wall_clock() {
@@ -112,31 +75,6 @@ std::vector<PendingCheck> number_and_order(std::vector<CheckDescriptor> selected
     pending.push_back(PendingCheck{id, std::move(check)});
   }
   return pending;
-}
-
-// Runs one check on the calling thread; the result carries no descriptor.
-CompletedCheck run_check_bare(std::uint64_t id, const CheckDescriptor& check,
-                              const CheckRunSettings& settings) {
-  CaptureTarget buffer;
-  CaptureTarget previous;
-  if (settings.capture) {
-    buffer = std::make_shared<CaptureBuffer>();
-    previous = set_capture(buffer);
-  }
-  const bool timed = settings.time_options.has_value();
-  const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
-  const bool returned = [&] {
-    const CheckCrashScope guarded(id, buffer.get());
-    return call_entry(check);
-  }();
-  std::optional<CheckTime> time;
-  if (timed)
-    time = CheckTime{std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start)};
-  if (settings.capture) set_capture(std::move(previous));
-
-  CompletedCheck result{id, {}, classify(check, returned, time, settings.time_options), time, {}};
-  if (buffer) result.captured = buffer->take();
-  return result;
 }
 
 // Starts checks: each on a worker of its own, or in place when the platform is out of threads,
@@ -311,6 +249,12 @@ IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
                                        std::move(captured)});
 }
 
+// A launched check whose result has not yet been handled.
+struct RunningCheck {
+  std::size_t index = 0;               ///< its place in the launcher's pending list
+  std::optional<WorkerThread> worker;  ///< its worker; none when it ran in place
+};
+
 // Runs every pending check with at most `threads` in flight: launches until that many run,
 // waits for the next result (warning about long runners meanwhile), joins its worker and hands
 // the result on, in completion order. True when fail-fast or a crashed check ended the run
@@ -319,7 +263,7 @@ std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& 
                                           ResultHandler& results, ReportWriter& writer,
                                           std::size_t threads, bool fail_fast,
                                           bool raw_output_on_crash) {
-  std::map<std::uint64_t, std::pair<std::size_t, std::optional<WorkerThread>>> running;
+  std::map<std::uint64_t, RunningCheck> running;
   const auto is_running = [&running](std::uint64_t id) { return running.contains(id); };
   // Workers whose results were final when they arrived. They are joined after the next launch,
   // by which time they have ended, so that the main thread does not sleep until they do.
@@ -335,7 +279,7 @@ std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& 
       const PendingCheck& p = launcher.at(index);
       const std::optional<Clock::time_point> deadline = watch.deadline_from_now();
       if (auto r = writer.check_started(p.check); !r) return std::unexpected(r.error());
-      running.emplace(p.id, std::pair(index, launcher.launch(index)));
+      running.emplace(p.id, RunningCheck{index, launcher.launch(index)});
       watch.watch(p.id, p.check, deadline);
     }
     join_ended();
@@ -356,7 +300,7 @@ std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& 
       // The alert: a check crashed. Checks still running are neither waited for nor counted.
       const std::optional<CrashRecord> crash = crash_record();
       const auto crashed = running.find(crash->id);
-      if (auto r = report_crash(*crash, launcher.at(crashed->second.first).check, results,
+      if (auto r = report_crash(*crash, launcher.at(crashed->second.index).check, results,
                                 raw_output_on_crash);
           !r) {
         return std::unexpected(r.error());
@@ -387,24 +331,6 @@ std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& 
 
 }  // namespace
 
-CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
-                         const CheckRunSettings& settings) {
-  CompletedCheck result = run_check_bare(id, check, settings);
-  result.descriptor = check;
-  return result;
-}
-
-void count_result(RunTally& tally, CompletedCheck result) {
-  switch (result.outcome.kind) {
-    case Kind::Passed: ++tally.passed; break;
-    case Kind::Ignored: ++tally.ignored; break;
-    case Kind::Failed:
-    case Kind::FailedWithMessage:
-    case Kind::TimeLimitExceeded: ++tally.failed; break;
-  }
-  tally.results.push_back(std::move(result));
-}
-
 std::expected<bool, IoError> run_console(const RunnerOptions& options,
                                          std::span<const CheckDescriptor> registry,
                                          ReportWriter& writer, LogFile* log,
@@ -430,12 +356,10 @@ std::expected<bool, IoError> run_console(const RunnerOptions& options,
       std::make_shared<std::vector<PendingCheck>>(number_and_order(std::move(selected), seed)));
   LongRunningWatch watch(schedule.threads > 1, schedule.presets.long_running_period);
   ResultHandler results(writer, log, tally);
-  const bool raw_output_on_crash =
-      options.format == ReportFormat::Pretty || options.format == ReportFormat::Terse;
   const auto stopped_early = [&] {
     const CrashWatch crash_watch(launcher.channel());
     return run_schedule(launcher, watch, results, writer, schedule.threads, options.fail_fast,
-                        raw_output_on_crash);
+                        schedule.raw_crash_output);
   }();
   if (!stopped_early) return std::unexpected(stopped_early.error());
 

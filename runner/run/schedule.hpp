@@ -15,6 +15,7 @@
 #include "runner/cli/options.hpp"
 #include "runner/report/report_writer.hpp"
 #include "runner/report/run_tally.hpp"
+#include "runner/run/execution.hpp"
 #include "runner/run/harness_presets.hpp"
 #include "runner/run/log_file.hpp"
 
@@ -24,27 +25,13 @@ namespace checkrun {
 inline constexpr std::string_view AFTER_SUCCESS_MESSAGE =
     "check thread failed after reporting success";
 
-/// What running one check needs; copied into its worker.
-struct CheckRunSettings {
-  bool capture = true;                      ///< divert the check's printing into a buffer
-  std::optional<TimeOptions> time_options;  ///< time reporting is on when present
-};
-
 /// How the checks of a run are scheduled.
 struct ScheduleSettings {
   std::size_t threads = 1;   ///< N: at most this many checks in flight; 1 runs them one by one
   HarnessPresets presets{};  ///< the long-running period and the thread-creation test hook
+  /// A crashed check's output goes to standard output as it stands (writes_crash_output_raw).
+  bool raw_crash_output = true;
 };
-
-/// Runs one check on the calling thread: captures its printing, times it when asked, contains
-/// any failure it raises and classifies the outcome. Never throws. A failure other than a tripped
-/// assertion (any other exception) gets a failure text at the check's own source position.
-CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
-                         const CheckRunSettings& settings);
-
-/// Counts one handled result: the counter of its outcome, and the result itself appended to the
-/// tally's results.
-void count_result(RunTally& tally, CompletedCheck result);
 
 /// The console run once the writer and the log file exist: selects the checks, reports the run
 /// start, runs them (up to N at once, with the long-running warning when N is more than 1),

@@ -19,7 +19,7 @@
 #include "runner/check/capture.hpp"
 #include "runner/check/process_start.hpp"
 #include "runner/run/runner_main.hpp"
-#include "runner/run/worker.hpp"
+#include "runner/worker/worker.hpp"
 #include "tests/programs/probe_descriptor.hpp"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "runner/report/junit_writer.hpp"
 #include "runner/report/pretty_writer.hpp"
 #include "runner/report/terse_writer.hpp"
+#include "runner/report/writer_factory.hpp"
 #include "tests/report/report_fixture.hpp"
 
 namespace checkrun {

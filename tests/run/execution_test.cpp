@@ -19,7 +19,7 @@
 #include "runner/run/log_file.hpp"
 #include "runner/run/schedule.hpp"
 #include "runner/run/selection.hpp"
-#include "runner/run/worker.hpp"
+#include "runner/worker/worker.hpp"
 #include "tests/run/recording_writer.hpp"
 #include "tests/support/temp_dir.hpp"
 

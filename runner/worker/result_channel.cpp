@@ -1,5 +1,5 @@
 // Sending and receiving finished checks between workers and the main thread.
-#include "runner/run/result_channel.hpp"
+#include "runner/worker/result_channel.hpp"
 
 #include <time.h>
 

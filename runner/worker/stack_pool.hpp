@@ -1,6 +1,6 @@
 // Thread stacks owned by the runner and handed from one worker to the next.
-#ifndef RUNNER_RUN_STACK_POOL_HPP
-#define RUNNER_RUN_STACK_POOL_HPP
+#ifndef RUNNER_WORKER_STACK_POOL_HPP
+#define RUNNER_WORKER_STACK_POOL_HPP
 
 #include <cstddef>
 #include <expected>

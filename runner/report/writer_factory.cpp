@@ -1,5 +1,5 @@
 // The one place where concrete report writers are chosen.
-#include "runner/report/report_writer.hpp"
+#include "runner/report/writer_factory.hpp"
 
 #include "runner/report/json_writer.hpp"
 #include "runner/report/junit_writer.hpp"

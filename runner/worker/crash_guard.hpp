@@ -1,7 +1,7 @@
 // Checks that crash: fatal signals on a check's worker are caught, the worker is held still and
 // the main thread is woken to report the crash before the process ends by that signal.
-#ifndef RUNNER_RUN_CRASH_GUARD_HPP
-#define RUNNER_RUN_CRASH_GUARD_HPP
+#ifndef RUNNER_WORKER_CRASH_GUARD_HPP
+#define RUNNER_WORKER_CRASH_GUARD_HPP
 
 #include <sys/types.h>
 
@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "runner/check/capture.hpp"
-#include "runner/run/result_channel.hpp"
+#include "runner/worker/result_channel.hpp"
 
 namespace checkrun {
 

@@ -1,6 +1,6 @@
 // Worker threads that run checks: named, with a chosen stack size, joined by the main thread.
-#ifndef RUNNER_RUN_WORKER_HPP
-#define RUNNER_RUN_WORKER_HPP
+#ifndef RUNNER_WORKER_WORKER_HPP
+#define RUNNER_WORKER_WORKER_HPP
 
 #include <pthread.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/run/stack_pool.hpp"
+#include "runner/worker/stack_pool.hpp"
 
 namespace checkrun {
 

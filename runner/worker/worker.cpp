@@ -1,5 +1,5 @@
 // Starting, naming and joining worker threads, and their exit work.
-#include "runner/run/worker.hpp"
+#include "runner/worker/worker.hpp"
 
 #include <cxxabi.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 #include "runner/base/settings.hpp"
 #include "runner/base/text.hpp"
 #include "runner/check/failure.hpp"
-#include "runner/run/crash_guard.hpp"
+#include "runner/worker/crash_guard.hpp"
 
 namespace checkrun {
 

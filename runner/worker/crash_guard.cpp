@@ -9,7 +9,7 @@
 // minute it ends the process by the signal itself. The main thread, which is healthy, does the
 // reporting. A fault on any other thread, a second fault, or one while no run watches, takes the
 // signal's default action at once.
-#include "runner/run/crash_guard.hpp"
+#include "runner/worker/crash_guard.hpp"
 
 #include <signal.h>
 #include <sys/mman.h>

@@ -1,6 +1,6 @@
 // The queue over which workers hand finished checks to the main thread.
-#ifndef RUNNER_RUN_RESULT_CHANNEL_HPP
-#define RUNNER_RUN_RESULT_CHANNEL_HPP
+#ifndef RUNNER_WORKER_RESULT_CHANNEL_HPP
+#define RUNNER_WORKER_RESULT_CHANNEL_HPP
 
 #include <semaphore.h>
 

@@ -1,9 +1,9 @@
 // The time limits of each check kind.
-#include "runner/report/time_limits.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include "runner/check/check_time.hpp"
 
 namespace checkrun {
 namespace {

@@ -1,5 +1,5 @@
 // Mapping worker stacks with guard pages, and handing them on.
-#include "runner/run/stack_pool.hpp"
+#include "runner/worker/stack_pool.hpp"
 
 #include <sys/mman.h>
 #include <unistd.h>

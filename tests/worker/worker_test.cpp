@@ -1,6 +1,6 @@
 // Tests of worker threads and the result channel: names, stack sizes, exit work, refusal, and
 // delivery of results in order and within a time limit.
-#include "runner/run/worker.hpp"
+#include "runner/worker/worker.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "runner/check/failure.hpp"
-#include "runner/run/result_channel.hpp"
+#include "runner/worker/result_channel.hpp"
 
 namespace checkrun {
 namespace {

@@ -1,0 +1,29 @@
+// The one place where concrete report writers are chosen.
+#ifndef RUNNER_REPORT_WRITER_FACTORY_HPP
+#define RUNNER_REPORT_WRITER_FACTORY_HPP
+
+#include <memory>
+
+#include "runner/base/output_sink.hpp"
+#include "runner/report/report_format.hpp"
+#include "runner/report/report_writer.hpp"
+
+namespace checkrun {
+
+/// The writer of a run. The sink must outlive the writer.
+std::unique_ptr<ReportWriter> make_run_writer(ReportFormat format, OutputSink& sink,
+                                              const RunWriterSettings& settings);
+
+/// The writer of a listing: pretty (also for junit), terse or json, never coloured.
+std::unique_ptr<ListWriter> make_list_writer(ReportFormat format, OutputSink& sink);
+
+/// Whether a crashed check's captured output goes to standard output as it stands, where the
+/// report stands (the human-readable formats), or is left to the writer, whose stream or
+/// document must stay well-formed (JSON, JUnit).
+constexpr bool writes_crash_output_raw(ReportFormat format) {
+  return format == ReportFormat::Pretty || format == ReportFormat::Terse;
+}
+
+}  // namespace checkrun
+
+#endif

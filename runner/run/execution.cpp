@@ -1,0 +1,103 @@
+// Running one check on the calling thread: calling it, timing it, classifying its outcome, and
+// counting a handled result.
+#include "runner/run/execution.hpp"
+
+#include <cxxabi.h>
+
+#include <chrono>
+#include <memory>
+#include <utility>
+
+#include "runner/check/capture.hpp"
+#include "runner/check/failure.hpp"
+#include "runner/worker/crash_guard.hpp"
+
+namespace checkrun {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Kind = CheckOutcome::Kind;
+
+// Calls the check's entry; true when it came back. An assertion that tripped has already
+// written its failure text; any other exception gets one here, since nothing else would say
+// why the check failed.
+bool call_entry(const CheckDescriptor& check) {
+  const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
+                      static_cast<std::uint32_t>(check.start_col)};
+  try {
+    check.entry();
+    return true;
+  } catch (const detail::CheckFailure&) {
+    return false;
+  } catch (abi::__forced_unwind&) {
+    throw;  // thread cancellation must unwind to its end
+  } catch (...) {
+    write_failure_text(pos, "check threw an exception of type " + current_exception_text());
+    return false;
+  }
+}
+
+}  // namespace
+
+CheckOutcome classify(const CheckDescriptor& check, bool returned,
+                      const std::optional<CheckTime>& time,
+                      const std::optional<TimeOptions>& time_options) {
+  CheckOutcome outcome;
+  if (check.should_fail == ShouldFail::No) {
+    outcome.kind = returned ? Kind::Passed : Kind::Failed;
+  } else {
+    // A check declared to fail passes by failing.
+    outcome = returned ? CheckOutcome{Kind::FailedWithMessage, "check did not fail as expected"}
+                       : CheckOutcome{Kind::Passed, {}};
+  }
+  if (outcome.kind == Kind::Passed && time_options && time_options->ensure && time &&
+      time->duration >= limits_for(*time_options, check.kind).critical) {
+    outcome.kind = Kind::TimeLimitExceeded;
+  }
+  return outcome;
+}
+
+CompletedCheck run_check_bare(std::uint64_t id, const CheckDescriptor& check,
+                              const CheckRunSettings& settings) {
+  CaptureTarget buffer;
+  CaptureTarget previous;
+  if (settings.capture) {
+    buffer = std::make_shared<CaptureBuffer>();
+    previous = set_capture(buffer);
+  }
+  const bool timed = settings.time_options.has_value();
+  const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
+  const bool returned = [&] {
+    const CheckCrashScope guarded(id, buffer.get());
+    return call_entry(check);
+  }();
+  std::optional<CheckTime> time;
+  if (timed)
+    time = CheckTime{std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start)};
+  if (settings.capture) set_capture(std::move(previous));
+
+  CompletedCheck result{id, {}, classify(check, returned, time, settings.time_options), time, {}};
+  if (buffer) result.captured = buffer->take();
+  return result;
+}
+
+CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
+                         const CheckRunSettings& settings) {
+  CompletedCheck result = run_check_bare(id, check, settings);
+  result.descriptor = check;
+  return result;
+}
+
+void count_result(RunTally& tally, CompletedCheck result) {
+  switch (result.outcome.kind) {
+    case Kind::Passed: ++tally.passed; break;
+    case Kind::Ignored: ++tally.ignored; break;
+    case Kind::Failed:
+    case Kind::FailedWithMessage:
+    case Kind::TimeLimitExceeded: ++tally.failed; break;
+  }
+  tally.results.push_back(std::move(result));
+}
+
+}  // namespace checkrun

@@ -1,0 +1,44 @@
+// Running one check on the calling thread, classifying its outcome and counting its result.
+#ifndef RUNNER_RUN_EXECUTION_HPP
+#define RUNNER_RUN_EXECUTION_HPP
+
+#include <cstdint>
+#include <optional>
+
+#include "checkrun/checkrun.hpp"
+#include "runner/check/check_outcome.hpp"
+#include "runner/check/check_time.hpp"
+#include "runner/report/run_tally.hpp"
+
+namespace checkrun {
+
+/// What running one check needs; copied into its worker.
+struct CheckRunSettings {
+  bool capture = true;                      ///< divert the check's printing into a buffer
+  std::optional<TimeOptions> time_options;  ///< time reporting is on when present
+};
+
+/// The outcome of a check that `returned` (or failed) after running for `time`: a plain check
+/// passes by returning, a should-fail check by failing; with --ensure-time a pass that took its
+/// kind's critical time or longer becomes TimeLimitExceeded.
+CheckOutcome classify(const CheckDescriptor& check, bool returned,
+                      const std::optional<CheckTime>& time,
+                      const std::optional<TimeOptions>& time_options);
+
+/// run_check without the descriptor in the result (the schedule adds its own copy).
+CompletedCheck run_check_bare(std::uint64_t id, const CheckDescriptor& check,
+                              const CheckRunSettings& settings);
+
+/// Runs one check on the calling thread: captures its printing, times it when asked, contains
+/// any failure it raises and classifies the outcome. Never throws. A failure other than a tripped
+/// assertion (any other exception) gets a failure text at the check's own source position.
+CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
+                         const CheckRunSettings& settings);
+
+/// Counts one handled result: the counter of its outcome, and the result itself appended to the
+/// tally's results.
+void count_result(RunTally& tally, CompletedCheck result);
+
+}  // namespace checkrun
+
+#endif
