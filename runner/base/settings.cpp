@@ -1,25 +1,55 @@
 // Reading the runner's settings from the environment.
 #include "runner/base/settings.hpp"
 
+#include <atomic>
+#include <vector>
+
 #include "runner/base/utf8.hpp"
 
 namespace checkrun {
 
-Settings Settings::from(const EnvLookup& env) {
-  Settings settings;
+namespace {
+
+// The process's settings. Replaced only on the main thread before any check runs; the ones
+// replaced are kept, so that a reference handed out earlier stays good.
+std::atomic<const Settings*> current_settings{nullptr};
+
+}  // namespace
+
+Settings Settings::from(const EnvLookup& env, std::string_view prefix) {
+  Settings settings(prefix);
   for (std::size_t i = 0; i < SETTING_COUNT; ++i) {
-    std::optional<std::string> value = env(SETTING_VARIABLES[i]);
-    if (value && !taken_as_bytes(static_cast<Setting>(i)) && !is_valid_utf8(*value)) {
-      value.reset();
-    }
+    const auto setting = static_cast<Setting>(i);
+    std::optional<std::string> value = env(settings.variable(setting));
+    if (value && !taken_as_bytes(setting) && !is_valid_utf8(*value)) value.reset();
     settings.values_[i] = std::move(value);
   }
   return settings;
 }
 
+std::string Settings::variable(Setting setting) const {
+  std::string name = prefix_;
+  name += '_';
+  name += SETTING_SUFFIXES[static_cast<std::size_t>(setting)];
+  return name;
+}
+
 const Settings& process_settings() {
-  static const Settings settings = Settings::from(process_environment_bytes());
-  return settings;
+  if (const Settings* settings = current_settings.load(std::memory_order_acquire)) {
+    return *settings;
+  }
+  use_settings_prefix(DEFAULT_SETTINGS_PREFIX);
+  return *current_settings.load(std::memory_order_acquire);
+}
+
+void use_settings_prefix(std::string_view prefix) {
+  const Settings* current = current_settings.load(std::memory_order_acquire);
+  if (current != nullptr && current->prefix() == prefix) return;
+  // Never freed: see current_settings. The replaced ones stay reachable from here.
+  static std::vector<const Settings*>* const replaced = new std::vector<const Settings*>();
+  if (current != nullptr) replaced->push_back(current);
+  const Settings* read = new Settings(Settings::from(process_environment_bytes(), prefix));
+  current_settings.store(read, std::memory_order_release);
 }
 
 }  // namespace checkrun

@@ -28,29 +28,28 @@ enum class Setting : std::size_t {
 
 inline constexpr std::size_t SETTING_COUNT = 10;
 
-/// The variable of each setting, in the order of Setting.
-inline constexpr std::array<std::string_view, SETTING_COUNT> SETTING_VARIABLES = {
-    "SCENERY_CHECK_UNSTABLE",         "SCENERY_CHECK_THREADS",
-    "SCENERY_CHECK_NOCAPTURE",        "SCENERY_CHECK_SHUFFLE",
-    "SCENERY_CHECK_SHUFFLE_SEED",     "SCENERY_CHECK_TIME_UNIT",
-    "SCENERY_CHECK_TIME_INTEGRATION", "SCENERY_CHECK_TIME_DOC",
-    "SCENERY_CHECK_MIN_STACK",        "SCENERY_BACKTRACE"};
+/// The prefix of the variables unless a program chooses another (run_main's presets).
+inline constexpr std::string_view DEFAULT_SETTINGS_PREFIX = "SCENERY";
 
-constexpr std::string_view variable_of(Setting setting) {
-  return SETTING_VARIABLES[static_cast<std::size_t>(setting)];
-}
+/// The name of each setting's variable after the prefix and "_", in the order of Setting.
+inline constexpr std::array<std::string_view, SETTING_COUNT> SETTING_SUFFIXES = {
+    "CHECK_UNSTABLE",     "CHECK_THREADS",   "CHECK_NOCAPTURE",        "CHECK_SHUFFLE",
+    "CHECK_SHUFFLE_SEED", "CHECK_TIME_UNIT", "CHECK_TIME_INTEGRATION", "CHECK_TIME_DOC",
+    "CHECK_MIN_STACK",    "BACKTRACE"};
 
 /// Whether a setting's value is taken as the bytes it holds; every other setting counts as unset
 /// when its value is not valid UTF-8.
 constexpr bool taken_as_bytes(Setting setting) { return setting == Setting::Backtrace; }
 
-/// The values of every setting, each read once from an environment. What a value means, and
-/// whether a bad one matters, is for the part of the runner that uses the setting to say.
+/// The values of every setting, each read once from an environment, and the variables' names.
+/// What a value means, and whether a bad one matters, is for the part of the runner that uses
+/// the setting to say.
 class Settings {
  public:
-  Settings() = default;
-  /// Reads every variable of the table from `env`, which gives values as bytes.
-  static Settings from(const EnvLookup& env);
+  Settings() : Settings(DEFAULT_SETTINGS_PREFIX) {}
+  /// Reads every variable of the table, named with `prefix`, from `env`, which gives values as
+  /// bytes.
+  static Settings from(const EnvLookup& env, std::string_view prefix = DEFAULT_SETTINGS_PREFIX);
 
   /// The value; absent when the variable is unset.
   const std::optional<std::string>& operator[](Setting setting) const {
@@ -61,13 +60,24 @@ class Settings {
     const std::optional<std::string>& value = (*this)[setting];
     return value.has_value() && *value != "0";
   }
+  /// The setting's variable: the prefix, "_" and its suffix ("SCENERY_CHECK_THREADS").
+  std::string variable(Setting setting) const;
+  const std::string& prefix() const { return prefix_; }
 
  private:
+  explicit Settings(std::string_view prefix) : prefix_(prefix) {}
+
+  std::string prefix_;
   std::array<std::optional<std::string>, SETTING_COUNT> values_{};
 };
 
-/// The settings of this process, read from its environment the first time they are asked for.
+/// The settings of this process, read from its environment the first time they are asked for,
+/// with the prefix use_settings_prefix chose (DEFAULT_SETTINGS_PREFIX until then).
 const Settings& process_settings();
+
+/// Chooses the prefix of the process's settings; when they were read with another one, they
+/// are read again. Call on the main thread before any check runs.
+void use_settings_prefix(std::string_view prefix);
 
 }  // namespace checkrun
 

@@ -17,6 +17,7 @@
 #include <typeinfo>
 
 #include "runner/base/fd_io.hpp"
+#include "runner/base/settings.hpp"
 #include "runner/check/backtrace.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
@@ -189,7 +190,7 @@ void write_failure_text(const SourcePos& pos, std::string_view message) {
   const Destination out{buffer};
   write_header_and_message(out, current_thread_name(), ::gettid(), pos, message);
   if (style == BacktraceStyle::Off) {
-    if (note_pending.exchange(false)) out.write(BACKTRACE_NOTE_LINE);
+    if (note_pending.exchange(false)) out.write(backtrace_note_line());
     return;
   }
   std::vector<BacktraceFrame> frames = capture_backtrace();
@@ -225,8 +226,13 @@ void write_failure_text_of(std::string_view thread, pid_t thread_id, const Sourc
   if (style != BacktraceStyle::Off) {
     out.write(backtrace);
   } else if (note_pending.exchange(false)) {
-    out.write(BACKTRACE_NOTE_LINE);
+    out.write(backtrace_note_line());
   }
+}
+
+std::string backtrace_note_line() {
+  return "note: run with `" + process_settings().variable(Setting::Backtrace) +
+         "=1` environment variable to display a backtrace\n";
 }
 
 std::string current_exception_text() {

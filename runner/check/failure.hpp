@@ -17,9 +17,10 @@ namespace checkrun {
 /// The fixed sentence of a failed result extraction; the message adds ": " and the error.
 inline constexpr std::string_view RESULT_EXTRACTION_TEXT =
     "took the value of a result that holds an error";
-/// The one-time note of a failure text written while backtraces are off.
-inline constexpr std::string_view BACKTRACE_NOTE_LINE =
-    "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
+/// The one-time note of a failure text written while backtraces are off, naming the backtrace
+/// setting's variable: "note: run with `SCENERY_BACKTRACE=1` environment variable to display a
+/// backtrace".
+std::string backtrace_note_line();
 
 /// Names the calling thread for failure headers (any length; the kernel name is shortened).
 void set_current_thread_name(std::string_view name);

@@ -153,7 +153,7 @@ std::span<const OptionSpec> option_table() { return OPTIONS; }
 
 const OptionSpec& option_spec(OptionId id) { return OPTIONS[static_cast<std::size_t>(id)]; }
 
-std::string help_entry(const OptionSpec& option) {
+std::string help_entry(const OptionSpec& option, std::string_view settings_prefix) {
   std::string entry = "    ";
   if (option.short_name != '\0') {
     entry += '-';
@@ -177,7 +177,17 @@ std::string help_entry(const OptionSpec& option) {
     entry += indent;
   }
 
-  const std::vector<std::string> rows = description_rows(option.description);
+  // The descriptions name the settings with the default prefix; a program may choose another.
+  std::string description(option.description);
+  if (settings_prefix != DEFAULT_SETTINGS_PREFIX) {
+    const std::string from = std::string(DEFAULT_SETTINGS_PREFIX) + "_";
+    const std::string to = std::string(settings_prefix) + "_";
+    for (std::size_t at = description.find(from); at != std::string::npos;
+         at = description.find(from, at + to.size())) {
+      description.replace(at, from.size(), to);
+    }
+  }
+  const std::vector<std::string> rows = description_rows(description);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i > 0) {
       entry += '\n';
@@ -189,12 +199,12 @@ std::string help_entry(const OptionSpec& option) {
   return entry;
 }
 
-std::string help_text(std::string_view program) {
+std::string help_text(std::string_view program, std::string_view settings_prefix) {
   std::string text = "Usage: ";
   text += program;
   text += " [OPTIONS] [FILTERS...]\n\nOptions:\n";
   for (const OptionSpec& option : OPTIONS) {
-    if (option.listed) text += help_entry(option);
+    if (option.listed) text += help_entry(option, settings_prefix);
   }
   text += "\n\n";
   text += CLOSING_TEXT;

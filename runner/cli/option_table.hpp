@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "runner/base/settings.hpp"
+
 namespace checkrun {
 
 /// Every option the runner knows, in help order; the unlisted --nocapture comes last.
@@ -61,11 +63,14 @@ std::span<const OptionSpec> option_table();
 const OptionSpec& option_spec(OptionId id);
 
 /// One entry of the help text, ending with a line end: names and hint padded to column 24,
-/// then the description filled into rows of at most 54 characters.
-std::string help_entry(const OptionSpec& option);
+/// then the description filled into rows of at most 54 characters. The variables a description
+/// names carry `settings_prefix`.
+std::string help_entry(const OptionSpec& option,
+                       std::string_view settings_prefix = DEFAULT_SETTINGS_PREFIX);
 
 /// The complete help text, ending with a line end. Pure.
-std::string help_text(std::string_view program);
+std::string help_text(std::string_view program,
+                      std::string_view settings_prefix = DEFAULT_SETTINGS_PREFIX);
 
 }  // namespace checkrun
 

@@ -31,7 +31,7 @@ std::string gated(std::string_view item, std::string_view what) {
 // One duration variable: "WARN,CRITICAL" in milliseconds, split at the first comma.
 std::expected<TimeLimits, std::string> read_time_limits(const Settings& settings, Setting setting,
                                                         TimeLimits defaults) {
-  const std::string_view variable = variable_of(setting);
+  const std::string variable = settings.variable(setting);
   const std::optional<std::string>& value = settings[setting];
   if (!value) return defaults;
   const std::size_t comma = value->find(',');
@@ -97,7 +97,7 @@ std::expected<bool, OptionError> read_unstable_switch(const ScannedArgs& given,
   if (!settings[Setting::Unstable]) {
     return std::unexpected(
         OptionError{"the option `Z` is only accepted on the development channel (set " +
-                    std::string(variable_of(Setting::Unstable)) + " to enable it)"});
+                    settings.variable(Setting::Unstable) + " to enable it)"});
   }
   if (*z != "unstable-options") return std::unexpected(OptionError{"Unrecognized option to `Z`"});
   return true;
@@ -154,8 +154,8 @@ StepResult read_shuffle(const ScannedArgs& given, const Settings& settings, bool
     if (const std::optional<std::string>& text = settings[Setting::ShuffleSeed]) {
       auto number = parse_decimal_u64(*text);
       if (!number) {
-        return std::unexpected(SettingFailure{std::string(variable_of(Setting::ShuffleSeed)) +
-                                              " is `" + *text + "`, should be a number"});
+        return std::unexpected(SettingFailure{settings.variable(Setting::ShuffleSeed) + " is `" +
+                                              *text + "`, should be a number"});
       }
       options.shuffle_seed = *number;
     }
@@ -258,7 +258,8 @@ ParseOutcome parse_options(const std::vector<std::string>& args, const Settings&
   const ScannedArgs& given = *scan;
 
   if (given.has(OptionId::Help)) {
-    return HelpRequested{help_text(args.empty() ? std::string_view("...") : args.front())};
+    return HelpRequested{
+        help_text(args.empty() ? std::string_view("...") : args.front(), settings.prefix())};
   }
 
   const auto unstable = read_unstable_switch(given, settings);

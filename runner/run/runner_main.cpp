@@ -79,8 +79,9 @@ std::expected<bool, IoError> console_run(const RunnerOptions& options,
 }  // namespace
 
 void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor> checks,
-              const HarnessPresets& presets) {
+              const HarnessPresets& presets, const RunPresets& run_presets) {
   // Every setting is read here, once, and every bad option or setting ends the process here.
+  use_settings_prefix(run_presets.settings_prefix);
   const Settings& settings = process_settings();
   ParseOutcome parsed = parse_options(args, settings);
 
@@ -114,7 +115,7 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   // option, and the processor limits are read only when neither is given.
   std::optional<std::size_t> threads_setting;
   if (!options.test_threads) {
-    auto setting = thread_setting(settings[Setting::Threads]);
+    auto setting = thread_setting(settings[Setting::Threads], settings.variable(Setting::Threads));
     if (!setting) fail_main(here(), setting.error());
     threads_setting = *setting;
   }
@@ -140,8 +141,9 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   if (!*succeeded) end_process(FAILURE_STATUS);
 }
 
-void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor> checks) {
-  run_main(args, std::move(checks), HarnessPresets{});
+void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor> checks,
+              const RunPresets& presets) {
+  run_main(args, std::move(checks), HarnessPresets{}, presets);
 }
 
 }  // namespace checkrun

@@ -10,10 +10,10 @@
 
 namespace checkrun {
 
-/// run_main with the settings a test program fixes for its runner (the public run_main passes
-/// the defaults).
+/// run_main with the hooks a test program fixes for its runner (the public run_main passes the
+/// defaults).
 void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor> checks,
-              const HarnessPresets& presets);
+              const HarnessPresets& hooks, const RunPresets& presets = {});
 
 }  // namespace checkrun
 

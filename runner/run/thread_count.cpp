@@ -260,10 +260,10 @@ std::size_t thread_count(std::optional<std::size_t> option, std::optional<std::s
 }
 
 std::expected<std::optional<std::size_t>, std::string> thread_setting(
-    const std::optional<std::string>& value) {
+    const std::optional<std::string>& value, std::string_view variable) {
   if (!value) return std::nullopt;
   if (const auto n = parse_thread_setting(*value)) return *n;
-  return std::unexpected(std::string(variable_of(Setting::Threads)) + " is `" + *value +
+  return std::unexpected(std::string(variable) + " is `" + *value +
                          "`, should be a positive integer");
 }
 

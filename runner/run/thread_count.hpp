@@ -17,11 +17,11 @@ namespace checkrun {
 std::size_t thread_count(std::optional<std::size_t> option, std::optional<std::size_t> setting,
                          std::optional<std::size_t> processors);
 
-/// The setting's value as a thread count: absent when unset; when set, a whole number of at
-/// least 1, or the message of a bad value ("SCENERY_CHECK_THREADS is `x`, should be a positive
-/// integer").
+/// The value of the thread setting, whose variable is `variable`, as a thread count: absent
+/// when unset; when set, a whole number of at least 1, or the message of a bad value
+/// ("SCENERY_CHECK_THREADS is `x`, should be a positive integer").
 std::expected<std::optional<std::size_t>, std::string> thread_setting(
-    const std::optional<std::string>& value);
+    const std::optional<std::string>& value, std::string_view variable);
 
 /// A decimal whole number of at least 1 with an optional leading "+"; nullopt for anything else
 /// (empty, other characters, 0, more than a std::size_t holds).

@@ -53,9 +53,9 @@ TEST(ThreadCount, OptionThenVariableThenProcessors) {
 // The variable's value: absent when unset, a count when good, the failure's message when bad.
 TEST(ThreadCount, SettingValue) {
   using Setting = std::expected<std::optional<std::size_t>, std::string>;
-  EXPECT_EQ(thread_setting(std::nullopt), Setting(std::nullopt));
-  EXPECT_EQ(thread_setting("+5"), Setting(5));
-  const auto bad = thread_setting("garbage");
+  EXPECT_EQ(thread_setting(std::nullopt, "SCENERY_CHECK_THREADS"), Setting(std::nullopt));
+  EXPECT_EQ(thread_setting("+5", "SCENERY_CHECK_THREADS"), Setting(5));
+  const auto bad = thread_setting("garbage", "SCENERY_CHECK_THREADS");
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error(), "SCENERY_CHECK_THREADS is `garbage`, should be a positive integer");
 }

@@ -190,11 +190,20 @@ std::vector<std::string> utf8_arguments(int argc, const char* const* argv);
 /// 101.
 std::vector<CheckDescriptor> program_checks(std::vector<CheckDescriptor> more = {});
 
+/// What a program's own main may choose for its runner.
+struct RunPresets {
+  /// The prefix of the environment variables the runner reads, before "_": "SCENERY" reads
+  /// SCENERY_CHECK_THREADS, SCENERY_BACKTRACE and the others; "NET" reads NET_CHECK_THREADS,
+  /// NET_BACKTRACE and so on. The help text and the messages name the variables with it.
+  std::string_view settings_prefix = "SCENERY";
+};
+
 /// Runs the checks as the arguments say (options, filters) and reports them. Returns only when
 /// the process is to end with status 0; every other ending exits the process with status 101
 /// itself. `checks` must be in ascending byte order of their names, as program_checks gives
 /// them.
-void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor> checks);
+void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor> checks,
+              const RunPresets& presets = {});
 
 }  // namespace checkrun
 

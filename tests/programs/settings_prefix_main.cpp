@@ -1,0 +1,34 @@
+// A program of checks with its own main that names its settings with a prefix of its own:
+// PORTCHECK_CHECK_THREADS, PORTCHECK_BACKTRACE and the others.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "checkrun/checkrun.hpp"
+
+namespace {
+
+void passes() {}
+
+void fails() { checkrun::check_eq(1 + 1, 3, checkrun::here()); }
+
+checkrun::CheckDescriptor check(std::string name, checkrun::CheckFn entry) {
+  checkrun::CheckDescriptor descriptor;
+  descriptor.name = std::move(name);
+  descriptor.source_path = "tests/programs/settings_prefix_main.cpp";
+  descriptor.entry = entry;
+  return descriptor;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  checkrun::start_process();
+  std::vector<checkrun::CheckDescriptor> checks;
+  checks.push_back(check("prefix::fails", fails));
+  checks.push_back(check("prefix::passes", passes));
+  checkrun::run_main(checkrun::utf8_arguments(argc, argv),
+                     checkrun::program_checks(std::move(checks)),
+                     checkrun::RunPresets{.settings_prefix = "PORTCHECK"});
+  return 0;
+}
