@@ -47,6 +47,13 @@ std::string current_exception_text();
 /// A failure of the runner itself on the main thread: failure text to standard error, exit 101.
 [[noreturn]] void fail_main(const SourcePos& pos, std::string_view message);
 
+/// A failure of the runner itself found during a run, handed up to the main routine, which ends
+/// the process with it (fail_main) at the position where it was found.
+struct RunnerFailure {
+  SourcePos pos;
+  std::string message;
+};
+
 /// Installs the std::terminate handler: with a capture target, its bytes go to standard output
 /// first, then the failure text to standard error, then the process aborts.
 void install_terminate_handler();

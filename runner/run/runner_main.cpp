@@ -55,9 +55,9 @@ void write_stderr(std::string_view text) {
 
 // The console run with its writer and log file; the writer, its sink and the log file are gone
 // when this returns, so everything they hold has been handed on.
-std::expected<bool, IoError> console_run(const RunnerOptions& options,
-                                         const std::vector<CheckDescriptor>& checks,
-                                         const HarnessPresets& presets, std::size_t threads) {
+std::expected<bool, RunError> console_run(const RunnerOptions& options,
+                                          const std::vector<CheckDescriptor>& checks,
+                                          const HarnessPresets& presets, std::size_t threads) {
   const bool color = use_color(options.color, !options.nocapture, ::isatty(STDOUT_FILENO) == 1);
   const std::unique_ptr<OutputSink> sink = make_stdout_sink(process_environment_bytes(), color);
   const bool multi_worker = threads > 1;
@@ -133,11 +133,17 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   // A crashed check has been reported as far as the report could go; the process ends by its
   // signal, so that the status (and a core dump) tell what happened.
   if (const std::optional<CrashRecord> crash = crash_record()) {
-    if (!succeeded)
-      write_stderr("error: io error when listing tests: " + succeeded.error().describe() + "\n");
+    if (!succeeded) {
+      if (const auto* io = std::get_if<IoError>(&succeeded.error()))
+        write_stderr("error: io error when listing tests: " + io->describe() + "\n");
+    }
     end_by_signal(crash->signal);
   }
-  if (!succeeded) fail_with_io_error(succeeded.error());
+  if (!succeeded) {
+    if (const auto* failure = std::get_if<RunnerFailure>(&succeeded.error()))
+      fail_main(failure->pos, failure->message);
+    fail_with_io_error(std::get<IoError>(succeeded.error()));
+  }
   if (!*succeeded) end_process(FAILURE_STATUS);
 }
 

@@ -32,10 +32,11 @@ using Clock = std::chrono::steady_clock;
 using Kind = CheckOutcome::Kind;
 
 // The wall clock as nanoseconds since the epoch, truncated to 64 bits.
-std::uint64_t seed_from_wall_clock() {
+std::expected<std::uint64_t, RunnerFailure> seed_from_wall_clock() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   if (since_epoch.count() < 0) {
-    fail_main(here(), "Failed to get system time: the clock is before 1970-01-01 00:00:00 UTC");
+    return std::unexpected(RunnerFailure{
+        here(), "Failed to get system time: the clock is before 1970-01-01 00:00:00 UTC"});
   }
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
@@ -94,8 +95,9 @@ class Launcher {
   const PendingCheck& at(std::size_t index) const { return (*pending_)[index]; }
 
   /// Launches the check at `index` of the pending list; its worker, or none when it ran here
-  /// or was ignored.
-  std::optional<WorkerThread> launch(std::size_t index) {
+  /// or was ignored; a failure when a worker could not be started for another reason than a
+  /// lack of resources.
+  std::expected<std::optional<WorkerThread>, RunnerFailure> launch(std::size_t index) {
     const PendingCheck& p = at(index);
     if (!run_checks_ || p.check.ignore) {
       channel_->send(CompletedCheck{p.id, {}, CheckOutcome{Kind::Ignored, {}}, std::nullopt, {}});
@@ -112,8 +114,9 @@ class Launcher {
         refuse_thread_creation_);
     if (worker) return *worker;
     if (worker.error() != EAGAIN) {
-      fail_main(here(), "failed to spawn thread to run test: " +
-                            IoError::from_errno(worker.error()).describe());
+      return std::unexpected(RunnerFailure{
+          here(),
+          "failed to spawn thread to run test: " + IoError::from_errno(worker.error()).describe()});
     }
     channel_->send(run_check_bare(p.id, p.check, run_settings_));
     // Nothing is joined for a check run here, so a failure of its exit work changes nothing.
@@ -259,10 +262,10 @@ struct RunningCheck {
 // waits for the next result (warning about long runners meanwhile), joins its worker and hands
 // the result on, in completion order. True when fail-fast or a crashed check ended the run
 // early.
-std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& watch,
-                                          ResultHandler& results, ReportWriter& writer,
-                                          std::size_t threads, bool fail_fast,
-                                          bool raw_output_on_crash) {
+std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch& watch,
+                                           ResultHandler& results, ReportWriter& writer,
+                                           std::size_t threads, bool fail_fast,
+                                           bool raw_output_on_crash) {
   std::map<std::uint64_t, RunningCheck> running;
   const auto is_running = [&running](std::uint64_t id) { return running.contains(id); };
   // Workers whose results were final when they arrived. They are joined after the next launch,
@@ -279,7 +282,9 @@ std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& 
       const PendingCheck& p = launcher.at(index);
       const std::optional<Clock::time_point> deadline = watch.deadline_from_now();
       if (auto r = writer.check_started(p.check); !r) return std::unexpected(r.error());
-      running.emplace(p.id, RunningCheck{index, launcher.launch(index)});
+      auto worker = launcher.launch(index);
+      if (!worker) return std::unexpected(std::move(worker.error()));
+      running.emplace(p.id, RunningCheck{index, std::move(*worker)});
       watch.watch(p.id, p.check, deadline);
     }
     join_ended();
@@ -331,10 +336,10 @@ std::expected<bool, IoError> run_schedule(Launcher& launcher, LongRunningWatch& 
 
 }  // namespace
 
-std::expected<bool, IoError> run_console(const RunnerOptions& options,
-                                         std::span<const CheckDescriptor> registry,
-                                         ReportWriter& writer, LogFile* log,
-                                         const ScheduleSettings& schedule) {
+std::expected<bool, RunError> run_console(const RunnerOptions& options,
+                                          std::span<const CheckDescriptor> registry,
+                                          ReportWriter& writer, LogFile* log,
+                                          const ScheduleSettings& schedule) {
   RunTally tally;
   const Clock::time_point suite_start = Clock::now();
 
@@ -345,7 +350,11 @@ std::expected<bool, IoError> run_console(const RunnerOptions& options,
   tally.filtered_out = registry.size() - selected.size();
 
   std::optional<std::uint64_t> seed = options.shuffle_seed;
-  if (!seed && options.shuffle) seed = seed_from_wall_clock();
+  if (!seed && options.shuffle) {
+    auto from_clock = seed_from_wall_clock();
+    if (!from_clock) return std::unexpected(std::move(from_clock.error()));
+    seed = *from_clock;
+  }
 
   tally.total = selected.size();
   if (auto r = writer.begin_run(selected.size(), seed); !r) return std::unexpected(r.error());
@@ -361,17 +370,20 @@ std::expected<bool, IoError> run_console(const RunnerOptions& options,
     return run_schedule(launcher, watch, results, writer, schedule.threads, options.fail_fast,
                         schedule.raw_crash_output);
   }();
-  if (!stopped_early) return std::unexpected(stopped_early.error());
+  if (!stopped_early) return std::unexpected(std::move(stopped_early.error()));
 
   tally.suite_time =
       SuiteTime{std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - suite_start)};
   if (!*stopped_early &&
       tally.passed + tally.failed + tally.ignored + tally.measured != tally.total) {
-    fail_main(here(),
-              "assertion failed: tally.passed + tally.failed + tally.ignored + tally.measured == "
-              "tally.total");
+    return std::unexpected(RunnerFailure{
+        here(),
+        "assertion failed: tally.passed + tally.failed + tally.ignored + tally.measured == "
+        "tally.total"});
   }
-  return writer.end_run(tally);
+  auto finished = writer.end_run(tally);
+  if (!finished) return std::unexpected(std::move(finished.error()));
+  return *finished;
 }
 
 }  // namespace checkrun

@@ -10,8 +10,10 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <variant>
 
 #include "runner/base/io_error.hpp"
+#include "runner/check/failure.hpp"
 #include "runner/cli/options.hpp"
 #include "runner/report/report_writer.hpp"
 #include "runner/report/run_tally.hpp"
@@ -33,19 +35,24 @@ struct ScheduleSettings {
   bool raw_crash_output = true;
 };
 
+/// Why a run stopped short: an I/O error of the writer or the log file, or a failure of the
+/// runner itself, which the main routine ends the process with.
+using RunError = std::variant<IoError, RunnerFailure>;
+
 /// The console run once the writer and the log file exist: selects the checks, reports the run
 /// start, runs them (up to N at once, with the long-running warning when N is more than 1),
 /// writes a log line and reports each result, and reports the run finish. Returns the
 /// writer's success flag (true exactly when no check failed), or the first I/O error of the
-/// writer or the log file, which stops the run at once. With --fail-fast the run stops after the
-/// first failed result; checks still running are left running and never reported. The same
-/// holds after a check crashed (once the runner's main routine guards against crashes): the
-/// crashed check is reported as failed with a message naming the signal, and the run ends.
-/// Runs on the main thread; `writer` and `log` are used from it only.
-std::expected<bool, IoError> run_console(const RunnerOptions& options,
-                                         std::span<const CheckDescriptor> registry,
-                                         ReportWriter& writer, LogFile* log,
-                                         const ScheduleSettings& schedule);
+/// writer or the log file, which stops the run at once, or a failure of the runner itself (a
+/// worker that cannot be started, a clock before 1970), which stops it too. With --fail-fast the
+/// run stops after the first failed result; checks still running are left running and never
+/// reported. The same holds after a check crashed (once the runner's main routine guards against
+/// crashes): the crashed check is reported as failed with a message naming the signal, and the run
+/// ends. Runs on the main thread; `writer` and `log` are used from it only.
+std::expected<bool, RunError> run_console(const RunnerOptions& options,
+                                          std::span<const CheckDescriptor> registry,
+                                          ReportWriter& writer, LogFile* log,
+                                          const ScheduleSettings& schedule);
 
 }  // namespace checkrun
 

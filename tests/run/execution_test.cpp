@@ -89,7 +89,7 @@ RunnerOptions one_thread() {
 
 struct RunRecord {
   RecordingWriter writer;
-  std::expected<bool, IoError> result = false;
+  std::expected<bool, RunError> result = false;
 };
 
 void run(RunRecord& r, const std::vector<CheckDescriptor>& registry, const RunnerOptions& options,
@@ -287,7 +287,7 @@ TEST_F(Execution, WriterErrorStopsTheRun) {
     r.writer.fail_at = fail_at;
     run(r, {check("a", passes), check("b", passes)}, one_thread());
     ASSERT_FALSE(r.result.has_value());
-    EXPECT_EQ(r.result.error().os_code, 32);
+    EXPECT_EQ(std::get<IoError>(r.result.error()).os_code, 32);
     EXPECT_EQ(r.writer.events.size(), fail_at);
   }
 }
@@ -311,7 +311,7 @@ TEST_F(Execution, LogLineBeforeEachFinish) {
   RunRecord r;
   run(r, {check("a", passes)}, one_thread(), {}, &*full);
   ASSERT_FALSE(r.result.has_value());
-  EXPECT_EQ(r.result.error().os_code, ENOSPC);
+  EXPECT_EQ(std::get<IoError>(r.result.error()).os_code, ENOSPC);
   EXPECT_EQ(r.writer.events, (std::vector<std::string>{"begin 1", "started t::a"}));
 }
 
@@ -364,6 +364,20 @@ TEST_F(Execution, WorkerNamedAfterCheckAndEagainFallback) {
     EXPECT_EQ(seen_tid, ::gettid());
   }
   EXPECT_EQ(current_capture(), nullptr);  // the fallback leaves no capture behind
+}
+
+// Any other refusal of a worker is a failure of the runner itself: the run stops there and
+// hands it up, with the position it was found at, for the main routine to end the process with.
+TEST_F(Execution, RefusedWorkerStopsTheRunWithARunnerFailure) {
+  RunRecord r;
+  run(r, {check("a", passes), check("b", passes)}, one_thread(), ScheduleSettings{1, {60s, EPERM}});
+  ASSERT_FALSE(r.result.has_value());
+  const auto* failure = std::get_if<RunnerFailure>(&r.result.error());
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(failure->message,
+            "failed to spawn thread to run test: Operation not permitted (os error 1)");
+  EXPECT_EQ(failure->pos.path, "runner/run/schedule.cpp");
+  EXPECT_EQ(r.writer.events, (std::vector<std::string>{"begin 2", "started t::a"}));
 }
 
 }  // namespace
