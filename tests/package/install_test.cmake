@@ -49,3 +49,32 @@ foreach(header IN LISTS headers)
   run_or_fail("compiling ${header} alone" ${CXX_COMPILER} ${flags} -std=c++23 -fsyntax-only
     -Wall -Wextra -Werror -I ${PREFIX}/include -x c++ ${PREFIX}/include/${header})
 endforeach()
+
+# The runner's inside is out of reach of a program that includes the public header: each of
+# these names, public once, no longer resolves.
+file(WRITE ${WORK_DIR}/public_probe.cpp "#include <checkrun/checkrun.hpp>\nusing checkrun::NAME;\n")
+foreach(name install_stream_capture install_terminate_handler fail_main write_failure_text_of
+             CaptureBuffer set_capture set_current_thread_name comparison_message
+             collect_arguments sorted_checks registered_checks HarnessPresets fail_check
+             CheckFailure debug_text)
+  execute_process(COMMAND ${CXX_COMPILER} ${flags} -std=c++23 -fsyntax-only -DNAME=${name}
+    -I ${PREFIX}/include -x c++ ${WORK_DIR}/public_probe.cpp
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(status EQUAL 0)
+    message(FATAL_ERROR "checkrun::${name} is reachable through the public header")
+  endif()
+endforeach()
+# ...while the public names are there.
+file(WRITE ${WORK_DIR}/public_names.cpp "#include <checkrun/checkrun.hpp>
+using checkrun::SourcePos; using checkrun::here; using checkrun::CheckKind;
+using checkrun::ShouldFail; using checkrun::CheckFn; using checkrun::CheckDescriptor;
+using checkrun::RunPresets; using checkrun::debug_form; using checkrun::check_true;
+using checkrun::check_eq; using checkrun::check_ne; using checkrun::check_lt;
+using checkrun::check_le; using checkrun::check_gt; using checkrun::check_ge;
+using checkrun::check_near; using checkrun::check_value; using checkrun::check_some;
+using checkrun::print; using checkrun::eprint; using checkrun::start_thread;
+using checkrun::start_process; using checkrun::utf8_arguments; using checkrun::program_checks;
+using checkrun::run_main;
+")
+run_or_fail("compiling the public names" ${CXX_COMPILER} ${flags} -std=c++23 -fsyntax-only
+  -I ${PREFIX}/include -x c++ ${WORK_DIR}/public_names.cpp)
