@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <checkrun/checkrun.hpp>
 #include <deque>
@@ -238,7 +239,8 @@ class ResultHandler {
 // failure text goes to standard error; then the result is handled as a failure whose message
 // names the signal.
 IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
-                      ResultHandler& results, bool raw_output) {
+                      ResultHandler& results, bool raw_output,
+                      const std::vector<std::string_view>& not_run) {
   const std::string message = signal_message(crash.signal);
   std::string captured = take_crashed_output(crash.buffer);
   // No other thread's direct output may land after this report.
@@ -247,6 +249,9 @@ IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
   const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
                       static_cast<std::uint32_t>(check.start_col)};
   write_failure_text_of(check.name, crash.thread_id, pos, message, crash.stack, crash.interrupted);
+  // Nothing is left to tell the user when standard error itself fails.
+  if (const std::string note = not_run_note(not_run); !note.empty())
+    (void)write_all(STDERR_FILENO, note);
   return results.handle(CompletedCheck{crash.id, check,
                                        CheckOutcome{Kind::FailedWithMessage, message}, std::nullopt,
                                        std::move(captured)});
@@ -305,8 +310,20 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
       // The alert: a check crashed. Checks still running are neither waited for nor counted.
       const std::optional<CrashRecord> crash = crash_record();
       const auto crashed = running.find(crash->id);
+      // The checks that did not run to their end: the others still running, then those never
+      // started, in run order.
+      std::vector<std::size_t> unfinished;
+      for (const auto& [id, check] : running) {
+        if (id != crash->id) unfinished.push_back(check.index);
+      }
+      std::sort(unfinished.begin(), unfinished.end());
+      for (std::size_t index = next; index != launcher.count(); ++index)
+        unfinished.push_back(index);
+      std::vector<std::string_view> not_run;
+      not_run.reserve(unfinished.size());
+      for (const std::size_t index : unfinished) not_run.push_back(launcher.at(index).check.name);
       if (auto r = report_crash(*crash, launcher.at(crashed->second.index).check, results,
-                                raw_output_on_crash);
+                                raw_output_on_crash, not_run);
           !r) {
         return std::unexpected(r.error());
       }
@@ -335,6 +352,20 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
 }
 
 }  // namespace
+
+std::string not_run_note(const std::vector<std::string_view>& names) {
+  if (names.empty()) return {};
+  constexpr std::size_t SHOWN = 10;
+  std::string note = "note: " + std::to_string(names.size()) +
+                     (names.size() == 1 ? " check did not run: " : " checks did not run: ");
+  for (std::size_t i = 0; i < names.size() && i < SHOWN; ++i) {
+    if (i > 0) note += ", ";
+    note += names[i];
+  }
+  if (names.size() > SHOWN) note += " and " + std::to_string(names.size() - SHOWN) + " more";
+  note += '\n';
+  return note;
+}
 
 std::expected<bool, RunError> run_console(const RunnerOptions& options,
                                           std::span<const CheckDescriptor> registry,

@@ -9,8 +9,10 @@
 #include <expected>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "runner/base/io_error.hpp"
 #include "runner/check/failure.hpp"
@@ -34,6 +36,11 @@ struct ScheduleSettings {
   /// A crashed check's output goes to standard output as it stands (writes_crash_output_raw).
   bool raw_crash_output = true;
 };
+
+/// The note on standard error after a crash's failure text naming the checks that did not run
+/// (still running on other workers, or never started), in run order: "note: 2 checks did not
+/// run: a::x, a::y\n", at most ten names, then " and N more". Empty when there are none.
+std::string not_run_note(const std::vector<std::string_view>& names);
 
 /// Why a run stopped short: an I/O error of the writer or the log file, or a failure of the
 /// runner itself, which the main routine ends the process with.

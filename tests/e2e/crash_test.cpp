@@ -266,8 +266,10 @@ TEST(Crash, EarlierFailureIsKept) {
     }
     EXPECT_EQ(masked(run.result.out), expected);
     // The one-time note went with the first failure text, in the failing check's output.
+    // The check never started is named after the crash's failure text.
     EXPECT_EQ(normalise(run.result.err), "warning: `--logfile` is deprecated" +
-                                             failure_text("crash::null_dereference", SEGV, ""));
+                                             failure_text("crash::null_dereference", SEGV, "") +
+                                             "note: 1 check did not run: crash::passes\n");
     EXPECT_EQ(run.log, "failed crash::fails\nfailed: " + SEGV + " crash::null_dereference\n");
     expect_well_formed(format, run.result.out);
   }
@@ -307,10 +309,27 @@ TEST(Crash, OtherCheckStillRunning) {
         break;
     }
     EXPECT_EQ(masked(run.result.out), expected);
-    EXPECT_EQ(normalise(run.result.err),
-              "warning: `--logfile` is deprecated" + failure_text(name, SEGV));
+    // The check still running is named after the crash's failure text.
+    EXPECT_EQ(normalise(run.result.err), "warning: `--logfile` is deprecated" +
+                                             failure_text(name, SEGV) +
+                                             "note: 1 check did not run: crash::sleeps\n");
     EXPECT_EQ(run.log, "failed: " + SEGV + " " + name + "\n");
     expect_well_formed(format, run.result.out);
+  }
+}
+
+// A crash with several checks never started: all of them named, in run order.
+TEST(Crash, ChecksThatDidNotRunAreNamed) {
+  if (SANITIZED) GTEST_SKIP() << "the sanitizer reports crashes itself (see SanitizerReports)";
+  for (const Format format : FORMATS) {
+    SCOPED_TRACE(format_name(format));
+    const ProbeRun run =
+        run_probe(format, {"--test-threads=1", "null_dereference", "passes", "prints", "sleeps"});
+    expect_signal(run.result, SIGSEGV);
+    EXPECT_EQ(normalise(run.result.err),
+              "warning: `--logfile` is deprecated" + failure_text("crash::null_dereference", SEGV) +
+                  "note: 3 checks did not run: crash::passes, crash::prints_bad_memory, "
+                  "crash::sleeps\n");
   }
 }
 

@@ -380,5 +380,19 @@ TEST_F(Execution, RefusedWorkerStopsTheRunWithARunnerFailure) {
   EXPECT_EQ(r.writer.events, (std::vector<std::string>{"begin 2", "started t::a"}));
 }
 
+// The note after a crash: nothing when every check ran, the count with one name or several,
+// and at most ten names.
+TEST(NotRunNote, CountsAndNames) {
+  EXPECT_EQ(not_run_note({}), "");
+  EXPECT_EQ(not_run_note({"a::x"}), "note: 1 check did not run: a::x\n");
+  EXPECT_EQ(not_run_note({"a::x", "b::y"}), "note: 2 checks did not run: a::x, b::y\n");
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) names.push_back("c::" + std::to_string(i));
+  const std::vector<std::string_view> views(names.begin(), names.end());
+  EXPECT_EQ(not_run_note(views),
+            "note: 12 checks did not run: c::0, c::1, c::2, c::3, c::4, c::5, c::6, c::7, c::8, "
+            "c::9 and 2 more\n");
+}
+
 }  // namespace
 }  // namespace checkrun
