@@ -2,6 +2,7 @@
 #include "runner/report/pretty_writer.hpp"
 
 #include <string>
+#include <utility>
 
 #include "runner/check/check_time.hpp"
 #include "runner/report/console_text.hpp"
@@ -42,7 +43,16 @@ IoResult PrettyWriter::begin_run(std::uint64_t count, std::optional<std::uint64_
 IoResult PrettyWriter::check_started(const CheckDescriptor& check) {
   // With several workers lines would interleave, so the head waits for the result.
   if (settings_.multi_worker) return {};
+  head_open_ = true;
   return write_line_head(check);
+}
+
+IoResult PrettyWriter::end_line_in_progress() {
+  if (!head_open_) return {};
+  head_open_ = false;
+  head_interrupted_ = true;
+  if (auto r = put_plain(sink_, "\n"); !r) return r;
+  return sink_.flush();
 }
 
 IoResult PrettyWriter::check_running_long(const CheckDescriptor& check) {
@@ -52,7 +62,8 @@ IoResult PrettyWriter::check_running_long(const CheckDescriptor& check) {
 IoResult PrettyWriter::check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
                                       std::optional<CheckTime> time, std::string_view /*captured*/,
                                       const RunTally& /*tally*/) {
-  if (settings_.multi_worker) {
+  head_open_ = false;
+  if (settings_.multi_worker || std::exchange(head_interrupted_, false)) {
     if (auto r = write_line_head(check); !r) return r;
   }
   IoResult word;

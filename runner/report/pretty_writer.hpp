@@ -23,6 +23,7 @@ class PrettyWriter final : public ReportWriter, public ListWriter {
   IoResult begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) override;
   IoResult check_started(const CheckDescriptor& check) override;
   IoResult check_running_long(const CheckDescriptor& check) override;
+  IoResult end_line_in_progress() override;
   IoResult check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
                           std::optional<CheckTime> time, std::string_view captured,
                           const RunTally& tally) override;
@@ -34,6 +35,8 @@ class PrettyWriter final : public ReportWriter, public ListWriter {
 
   OutputSink& sink_;
   RunWriterSettings settings_;
+  bool head_open_ = false;         ///< one worker: the started check's "test NAME ... " waits
+  bool head_interrupted_ = false;  ///< that head was ended early; the result writes it again
 };
 
 }  // namespace checkrun

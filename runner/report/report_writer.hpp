@@ -30,6 +30,10 @@ class ReportWriter {
   virtual IoResult check_started(const CheckDescriptor& /*check*/) { return {}; }
   /// Once for a check still running after the long-running period (several workers only).
   virtual IoResult check_running_long(const CheckDescriptor& /*check*/) { return {}; }
+  /// Just before the runner itself writes to standard output in the middle of a run (the early
+  /// copy of a crashed check's output): a writer with a line in progress ends it, so that those
+  /// bytes start on a line of their own, and writes the next result's line whole.
+  virtual IoResult end_line_in_progress() { return {}; }
   /// Once per finished check, in completion order; `tally` does not yet count this result.
   virtual IoResult check_finished(const CheckDescriptor& /*check*/, const CheckOutcome& /*outcome*/,
                                   std::optional<CheckTime> /*time*/, std::string_view /*captured*/,

@@ -30,6 +30,13 @@ IoResult TerseWriter::check_running_long(const CheckDescriptor& check) {
   return put_plain(sink_, running_long_line(check));
 }
 
+IoResult TerseWriter::end_line_in_progress() {
+  // A line of marks ends as a full one does, with the progress counter.
+  if (column_ == 0) return {};
+  if (auto r = write_progress(); !r) return r;
+  return sink_.flush();
+}
+
 IoResult TerseWriter::check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
                                      std::optional<CheckTime> /*time*/,
                                      std::string_view /*captured*/, const RunTally& /*tally*/) {

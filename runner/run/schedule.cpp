@@ -210,6 +210,8 @@ class ResultHandler {
   ResultHandler(ReportWriter& writer, LogFile* log, RunTally& tally)
       : writer_(writer), log_(log), tally_(tally) {}
 
+  IoResult end_line_in_progress() { return writer_.end_line_in_progress(); }
+
   IoResult handle(CompletedCheck result) {
     if (log_ != nullptr) {
       if (auto r =
@@ -245,7 +247,11 @@ IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
   std::string captured = take_crashed_output(crash.buffer);
   // No other thread's direct output may land after this report.
   hold_direct_output();
-  if (raw_output) (void)write_all(STDOUT_FILENO, captured);
+  if (raw_output && !captured.empty()) {
+    // Before the check's line, never inside it.
+    if (auto r = results.end_line_in_progress(); !r) return r;
+    (void)write_all(STDOUT_FILENO, captured);
+  }
   const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
                       static_cast<std::uint32_t>(check.start_col)};
   write_failure_text_of(check.name, crash.thread_id, pos, message, crash.stack, crash.interrupted);

@@ -182,8 +182,9 @@ TEST(Crash, EachSignalInEachFormat) {
       std::string expected;
       switch (format) {
         case Format::Pretty:
-          expected = "\nrunning 1 test\ntest " + name + " ... " + c.captured + "FAILED\n" +
-                     crash_tail(name, c.captured, c.message, 7);
+          // The early copy of the output stands on lines of its own, before the check's line.
+          expected = "\nrunning 1 test\ntest " + name + " ... \n" + c.captured + "test " + name +
+                     " ... FAILED\n" + crash_tail(name, c.captured, c.message, 7);
           break;
         case Format::Terse:
           expected = "\nrunning 1 test\n" + c.captured + name + " --- FAILED\n" +
@@ -231,8 +232,8 @@ TEST(Crash, EarlierFailureIsKept) {
       case Format::Pretty:
         expected =
             "\nrunning 3 tests\ntest crash::fails ... FAILED\n"
-            "test crash::null_dereference ... " +
-            NULL_OUT + "FAILED\n" + tail;
+            "test crash::null_dereference ... \n" +
+            NULL_OUT + "test crash::null_dereference ... FAILED\n" + tail;
         break;
       case Format::Terse:
         expected = "\nrunning 3 tests\ncrash::fails --- FAILED\n" + NULL_OUT +

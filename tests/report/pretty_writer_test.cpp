@@ -325,5 +325,33 @@ TEST(PrettyWriter, WriteErrorsComeBack) {
   EXPECT_EQ(writer.end_run(tally), false);
 }
 
+// With one worker the started check's line waits for its result; output the runner writes
+// itself before that result ends the waiting line, and the result then gets a whole line. With
+// several workers no line waits, so nothing is added.
+TEST(PrettyWriter, LineInProgressEndsBeforeTheRunnersOwnOutput) {
+  const RunTally tally;
+  MemorySink one;
+  PrettyWriter single(one, {});
+  ASSERT_TRUE(single.begin_run(2, std::nullopt).has_value());
+  ASSERT_TRUE(single.check_started(named("a::x")).has_value());
+  ASSERT_TRUE(single.end_line_in_progress().has_value());
+  ASSERT_TRUE(one.write("early copy\n").has_value());
+  ASSERT_TRUE(single.check_finished(named("a::x"), failed(), std::nullopt, "", tally));
+  ASSERT_TRUE(single.check_started(named("a::y")).has_value());
+  ASSERT_TRUE(single.check_finished(named("a::y"), passed(), std::nullopt, "", tally));
+  EXPECT_EQ(one.bytes(),
+            "\nrunning 2 tests\ntest a::x ... \nearly copy\ntest a::x ... FAILED\n"
+            "test a::y ... ok\n");
+
+  MemorySink many;
+  PrettyWriter several(many, {.multi_worker = true});
+  ASSERT_TRUE(several.begin_run(1, std::nullopt).has_value());
+  ASSERT_TRUE(several.check_started(named("a::x")).has_value());
+  ASSERT_TRUE(several.end_line_in_progress().has_value());
+  ASSERT_TRUE(many.write("early copy\n").has_value());
+  ASSERT_TRUE(several.check_finished(named("a::x"), failed(), std::nullopt, "", tally));
+  EXPECT_EQ(many.bytes(), "\nrunning 1 test\nearly copy\ntest a::x ... FAILED\n");
+}
+
 }  // namespace
 }  // namespace checkrun

@@ -164,5 +164,22 @@ TEST(TerseWriter, WriteErrorsComeBack) {
   }
 }
 
+// Output the runner writes itself in the middle of a run (a crashed check's early copy) starts
+// on a line of its own: a line of marks ends with its counter first; at the start of a line
+// nothing is added.
+TEST(TerseWriter, LineInProgressEndsBeforeTheRunnersOwnOutput) {
+  MemorySink sink;
+  TerseWriter writer(sink, {});
+  const RunTally tally;
+  ASSERT_TRUE(writer.begin_run(3, std::nullopt).has_value());
+  ASSERT_TRUE(writer.end_line_in_progress().has_value());
+  ASSERT_TRUE(writer.check_finished(named("a::x"), passed(), std::nullopt, "", tally));
+  ASSERT_TRUE(writer.check_finished(named("a::y"), passed(), std::nullopt, "", tally));
+  ASSERT_TRUE(writer.end_line_in_progress().has_value());
+  ASSERT_TRUE(sink.write("early copy\n").has_value());
+  ASSERT_TRUE(writer.check_finished(named("a::z"), failed(), std::nullopt, "", tally));
+  EXPECT_EQ(sink.bytes(), "\nrunning 3 tests\n.. 2/3\nearly copy\na::z --- FAILED\n");
+}
+
 }  // namespace
 }  // namespace checkrun
