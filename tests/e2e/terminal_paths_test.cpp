@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.hpp"
-#include "tests/support/normalise.hpp"
+#include "tests/e2e/coloured_run.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::vector<std::string> ARGS = {"--color", "always", "--exact",
-                                       "tests::parse_hex_u32_rejects_decimal"};
 
 class TerminalPaths : public ::testing::Test {
  protected:
@@ -35,12 +31,8 @@ class TerminalPaths : public ::testing::Test {
   }
 
   /// The run's output with the suite's duration masked.
-  static testsupport::ChildResult run(std::vector<std::string> env) {
-    testsupport::ChildResult r =
-        testsupport::run_program(E2E_SCENERY_BAKE_PATH, "scenery-bake", ARGS, env);
-    r.out = testsupport::normalise(
-        r.out, {.times = true, .thread_ids = false, .positions_after = std::nullopt});
-    return r;
+  static testsupport::ChildResult run(const std::vector<std::string>& env) {
+    return testsupport::coloured_run(env);
   }
 
   testsupport::TempDir temp_;

@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.hpp"
-#include "tests/support/normalise.hpp"
+#include "tests/e2e/coloured_run.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::vector<std::string> ARGS = {"--color", "always", "--exact",
-                                       "tests::parse_hex_u32_rejects_decimal"};
 
 /// The pretty report of the one check, its outcome word coloured with `colour` and `reset`.
 std::string report(const std::string& colour, const std::string& reset) {
@@ -31,24 +27,14 @@ class TerminalReset : public ::testing::Test {
   /// Compiles one description, named `name`, into the test's own database.
   void compile(const std::string& name, const std::string& capabilities) {
     const fs::path source = temp_.path() / (name + ".ti");
-    {
-      std::FILE* f = std::fopen(source.c_str(), "w");
-      ASSERT_NE(f, nullptr);
-      const std::string text = name + "|crafted reset,\n\t" + capabilities + ",\n";
-      std::fwrite(text.data(), 1, text.size(), f);
-      std::fclose(f);
-    }
+    testsupport::write_file(source, name + "|crafted reset,\n\t" + capabilities + ",\n");
     const std::string command =
         "tic -x -o '" + temp_.path().string() + "' '" + source.string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
-  static testsupport::ChildResult run(std::vector<std::string> env) {
-    testsupport::ChildResult r =
-        testsupport::run_program(E2E_SCENERY_BAKE_PATH, "scenery-bake", ARGS, env);
-    r.out = testsupport::normalise(
-        r.out, {.times = true, .thread_ids = false, .positions_after = std::nullopt});
-    return r;
+  static testsupport::ChildResult run(const std::vector<std::string>& env) {
+    return testsupport::coloured_run(env);
   }
 
   testsupport::TempDir temp_;

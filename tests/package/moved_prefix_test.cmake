@@ -10,14 +10,7 @@ set(original ${PREFIX})
 set(PREFIX ${moved})
 
 set(binary ${WORK_DIR}/moved/example)
-build_against_package(${SOURCE_DIR}/examples ${binary})
-execute_process(COMMAND ${binary}/example_checks --test-threads 1 --show-output
-  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-expect_equal("exit status" "${status}" "0")
-expect_equal("standard error" "${err}" "")
-string(REGEX REPLACE "finished in [0-9]+\\.[0-9][0-9]s" "finished in <time>s" out "${out}")
-file(READ ${CMAKE_CURRENT_LIST_DIR}/example_output.txt expected)
-expect_equal("standard output" "${out}" "${expected}")
+build_and_run_example(${binary})
 
 # Nothing the build of the example was given points into the original prefix.
 file(GLOB_RECURSE generated ${binary}/CMakeFiles/example_checks.dir/*.txt

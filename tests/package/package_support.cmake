@@ -30,3 +30,16 @@ function(expect_equal what actual expected)
     message(FATAL_ERROR "${what}:\n--- got ---\n${actual}\n--- expected ---\n${expected}")
   endif()
 endfunction()
+
+# build_and_run_example(<binary dir>): builds examples/ against the package, runs it and compares
+# its output with example_output.txt.
+function(build_and_run_example binary)
+  build_against_package(${SOURCE_DIR}/examples ${binary})
+  execute_process(COMMAND ${binary}/example_checks --test-threads 1 --show-output
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  expect_equal("exit status" "${status}" "0")
+  expect_equal("standard error" "${err}" "")
+  string(REGEX REPLACE "finished in [0-9]+\\.[0-9][0-9]s" "finished in <time>s" out "${out}")
+  file(READ ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/example_output.txt expected)
+  expect_equal("standard output" "${out}" "${expected}")
+endfunction()
