@@ -139,4 +139,18 @@ std::string format_backtrace(const std::vector<BacktraceFrame>& frames, Backtrac
   return out;
 }
 
+std::string recorded_backtrace(std::span<const std::uintptr_t> pcs,
+                               std::optional<std::size_t> interrupted, BacktraceStyle style) {
+  std::vector<BacktraceFrame> frames = frames_of(pcs, interrupted);
+  if (style == BacktraceStyle::Short) {
+    // Above the instruction that the signal stopped lie only the handler and the kernel's return
+    // path, which the short style leaves out like the rest of the failure machinery.
+    if (interrupted && *interrupted <= frames.size()) {
+      frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(*interrupted));
+    }
+    frames = short_frames(frames);
+  }
+  return format_backtrace(frames, style);
+}
+
 }  // namespace checkrun

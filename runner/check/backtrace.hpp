@@ -57,6 +57,13 @@ std::vector<BacktraceFrame> short_frames(const std::vector<BacktraceFrame>& fram
 ///   line is known is followed, in both styles, by "      at <file>:<line>\n".
 std::string format_backtrace(const std::vector<BacktraceFrame>& frames, BacktraceStyle style);
 
+/// The backtrace block (format_backtrace) of a stack recorded as raw program counters from a
+/// signal handler on the thread itself (frames_of), in the given non-off style. The short style
+/// leaves out the frames above the interrupted instruction, the handler and the kernel's return
+/// path, with the rest of the runner's machinery.
+std::string recorded_backtrace(std::span<const std::uintptr_t> pcs,
+                               std::optional<std::size_t> interrupted, BacktraceStyle style);
+
 }  // namespace checkrun
 
 #endif

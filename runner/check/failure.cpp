@@ -202,19 +202,8 @@ void write_failure_text_of(std::string_view thread, pid_t thread_id, const Sourc
                            std::string_view message, std::span<const std::uintptr_t> stack,
                            std::optional<std::size_t> interrupted) {
   const BacktraceStyle style = backtrace_style();
-  std::string backtrace;
-  if (style != BacktraceStyle::Off) {
-    std::vector<BacktraceFrame> frames = frames_of(stack, interrupted);
-    if (style == BacktraceStyle::Short) {
-      // Above the instruction that the signal stopped lie only the handler and the kernel's
-      // return path, which the short style leaves out like the rest of the failure machinery.
-      if (interrupted && *interrupted <= frames.size()) {
-        frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(*interrupted));
-      }
-      frames = short_frames(frames);
-    }
-    backtrace = format_backtrace(frames, style);
-  }
+  const std::string backtrace =
+      style == BacktraceStyle::Off ? std::string() : recorded_backtrace(stack, interrupted, style);
   // The other thread may have stopped while it held the lock, and then never gives it back: wait
   // a little for it, then write regardless.
   std::unique_lock<std::recursive_mutex> lock(failure_output_mutex(), std::defer_lock);

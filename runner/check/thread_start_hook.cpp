@@ -1,5 +1,6 @@
 // The thread-start hook: every thread created while a capture target is current starts with that
-// target, however it is created.
+// target, and every thread created by a thread that belongs to a check belongs to that check too,
+// however it is created.
 //
 // Every program that links the runner is linked with options of the runner's library (see
 // runner/check/CMakeLists.txt) that turn each reference to pthread_create, and to the C++
@@ -25,6 +26,7 @@
 
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
+#include "runner/check/check_thread.hpp"
 
 extern "C" {
 
@@ -41,16 +43,22 @@ namespace checkrun::detail {
 
 namespace {
 
-// What a thread created with a target needs before its own function runs.
+// Whether the calling thread has anything to hand to the threads it creates.
+bool has_context() noexcept { return current_buffer != nullptr || current_check.member; }
+
+// What a thread created with a target, or by a check's thread, needs before its own function
+// runs.
 struct PthreadHandoff {
   void* (*start)(void*);
   void* arg;
   CaptureTarget target;
+  CheckMembership check;
 };
 
 void* start_with_capture(void* handoff_arg) {
   auto* handoff = static_cast<PthreadHandoff*>(handoff_arg);
   set_capture(std::move(handoff->target));
+  current_check = handoff->check;
   void* (*const start)(void*) = handoff->start;
   void* const arg = handoff->arg;
   delete handoff;
@@ -61,7 +69,7 @@ void* start_with_capture(void* handoff_arg) {
 // Out of line, so that the common path of the wrapper stays a load and a jump.
 [[gnu::noinline]] int create_with_capture(pthread_t* thread, const pthread_attr_t* attr,
                                           void* (*start)(void*), void* arg) noexcept {
-  auto* handoff = new (std::nothrow) PthreadHandoff{start, arg, current_capture()};
+  auto* handoff = new (std::nothrow) PthreadHandoff{start, arg, current_capture(), current_check};
   if (handoff == nullptr) return EAGAIN;
   const int rc = __real_pthread_create(thread, attr, start_with_capture, handoff);
   if (rc != 0) delete handoff;
@@ -74,7 +82,7 @@ void* start_with_capture(void* handoff_arg) {
 
 int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
                           void* arg) noexcept {
-  if (checkrun::detail::current_buffer == nullptr) [[likely]]
+  if (!checkrun::detail::has_context()) [[likely]]
     return __real_pthread_create(thread, attr, start, arg);
   return checkrun::detail::create_with_capture(thread, attr, start, arg);
 }
@@ -96,32 +104,39 @@ namespace checkrun::detail {
 
 namespace {
 
-// The new thread's work, preceded by taking on the creating thread's target.
+// The new thread's work, preceded by taking on the creating thread's target and check.
 class StateHandoff final : public ThreadState {
  public:
-  StateHandoff(ThreadStatePtr work, CaptureTarget target)
-      : work_(std::move(work)), target_(std::move(target)) {}
+  StateHandoff(ThreadStatePtr work, CaptureTarget target, CheckMembership check)
+      : work_(std::move(work)), target_(std::move(target)), check_(check) {}
 
   void _M_run() override {
     set_capture(std::move(target_));
+    current_check = check_;
     work_->_M_run();
   }
 
  private:
   ThreadStatePtr work_;
   CaptureTarget target_;
+  CheckMembership check_;
 };
 
-// Puts a target back when the thread start returns or throws.
-class RestoreCapture {
+// Clears the calling thread's target and check for the thread start, and puts them back when it
+// returns or throws.
+class SetAsideContext {
  public:
-  explicit RestoreCapture(CaptureTarget target) : target_(std::move(target)) {}
-  RestoreCapture(const RestoreCapture&) = delete;
-  RestoreCapture& operator=(const RestoreCapture&) = delete;
-  ~RestoreCapture() { set_capture(std::move(target_)); }
+  SetAsideContext() : target_(set_capture(nullptr)), check_(std::exchange(current_check, {})) {}
+  SetAsideContext(const SetAsideContext&) = delete;
+  SetAsideContext& operator=(const SetAsideContext&) = delete;
+  ~SetAsideContext() {
+    set_capture(std::move(target_));
+    current_check = check_;
+  }
 
  private:
   CaptureTarget target_;
+  CheckMembership check_;
 };
 
 }  // namespace
@@ -130,14 +145,14 @@ class RestoreCapture {
 
 void wrap_start_thread(std::thread* self, ThreadStatePtr state, void (*depend)()) {
   using namespace checkrun;
-  if (detail::current_buffer == nullptr) [[likely]]
+  if (!detail::has_context()) [[likely]]
     return real_start_thread(self, std::move(state), depend);
-  CaptureTarget target = current_capture();
-  state = std::make_unique<detail::StateHandoff>(std::move(state), target);
+  state = std::make_unique<detail::StateHandoff>(std::move(state), current_capture(),
+                                                 detail::current_check);
   // The state hands the target on. When the C++ library is linked into the program, its thread
   // start then passes through the pthread_create wrapper as well, which has nothing left to do
-  // while the creating thread holds no target.
-  const detail::RestoreCapture restore(set_capture(nullptr));
+  // while the creating thread holds no target and belongs to no check.
+  const detail::SetAsideContext set_aside;
   real_start_thread(self, std::move(state), depend);
 }
 

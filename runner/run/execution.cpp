@@ -59,11 +59,10 @@ CheckOutcome classify(const CheckDescriptor& check, bool returned,
 }
 
 CompletedCheck run_check_bare(std::uint64_t id, const CheckDescriptor& check,
-                              const CheckRunSettings& settings) {
-  CaptureTarget buffer;
+                              const CheckRunSettings& settings, CaptureTarget buffer) {
   CaptureTarget previous;
   if (settings.capture) {
-    buffer = std::make_shared<CaptureBuffer>();
+    if (!buffer) buffer = std::make_shared<CaptureBuffer>();
     previous = set_capture(buffer);
   }
   const bool timed = settings.time_options.has_value();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "checkrun/checkrun.hpp"
+#include "runner/check/capture.hpp"
 #include "runner/check/check_outcome.hpp"
 #include "runner/check/check_time.hpp"
 #include "runner/report/run_tally.hpp"
@@ -25,9 +26,11 @@ CheckOutcome classify(const CheckDescriptor& check, bool returned,
                       const std::optional<CheckTime>& time,
                       const std::optional<TimeOptions>& time_options);
 
-/// run_check without the descriptor in the result (the schedule adds its own copy).
+/// run_check without the descriptor in the result (the schedule adds its own copy). With
+/// capture, the check's printing goes to `buffer` when one is given (so that the caller can read
+/// what a check that never ends has printed so far), else to a buffer of its own.
 CompletedCheck run_check_bare(std::uint64_t id, const CheckDescriptor& check,
-                              const CheckRunSettings& settings);
+                              const CheckRunSettings& settings, CaptureTarget buffer = nullptr);
 
 /// Runs one check on the calling thread: captures its printing, times it when asked, contains
 /// any failure it raises and classifies the outcome. Never throws. A failure other than a tripped

@@ -19,6 +19,7 @@
 #include "runner/cli/options.hpp"
 #include "runner/report/report_writer.hpp"
 #include "runner/report/writer_factory.hpp"
+#include "runner/run/interrupt.hpp"
 #include "runner/run/list_mode.hpp"
 #include "runner/run/log_file.hpp"
 #include "runner/run/schedule.hpp"
@@ -128,6 +129,8 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   install_stream_capture();
   install_terminate_handler();
   install_crash_guard();
+  // An interrupt from here on finishes the report before it ends the process.
+  install_interrupt_handlers();
 
   const auto succeeded = console_run(options, checks, presets, threads);
   // A crashed check has been reported as far as the report could go; the process ends by its
@@ -138,6 +141,14 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
         write_stderr("error: io error when listing tests: " + io->describe() + "\n");
     }
     end_by_signal(crash->signal);
+  }
+  // So does an interrupted run, whether the interrupt stopped the checks or came after them.
+  if (const int interrupt = interrupt_signal(); interrupt != 0) {
+    if (!succeeded) {
+      if (const auto* io = std::get_if<IoError>(&succeeded.error()))
+        write_stderr("error: io error when listing tests: " + io->describe() + "\n");
+    }
+    end_by_signal(interrupt);
   }
   if (!succeeded) {
     if (const auto* failure = std::get_if<RunnerFailure>(&succeeded.error()))

@@ -13,16 +13,20 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "runner/base/fd_io.hpp"
+#include "runner/check/backtrace.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/run/execution.hpp"
+#include "runner/run/interrupt.hpp"
 #include "runner/run/selection.hpp"
 #include "runner/worker/crash_guard.hpp"
 #include "runner/worker/result_channel.hpp"
+#include "runner/worker/stack_snapshot.hpp"
 #include "runner/worker/worker.hpp"
 
 namespace checkrun {
@@ -98,7 +102,8 @@ class Launcher {
   /// Launches the check at `index` of the pending list; its worker, or none when it ran here
   /// or was ignored; a failure when a worker could not be started for another reason than a
   /// lack of resources.
-  std::expected<std::optional<WorkerThread>, RunnerFailure> launch(std::size_t index) {
+  std::expected<std::optional<WorkerThread>, RunnerFailure> launch(std::size_t index,
+                                                                   const CaptureTarget& buffer) {
     const PendingCheck& p = at(index);
     if (!run_checks_ || p.check.ignore) {
       channel_->send(CompletedCheck{p.id, {}, CheckOutcome{Kind::Ignored, {}}, std::nullopt, {}});
@@ -106,9 +111,9 @@ class Launcher {
     }
     auto worker = spawn_worker(
         p.check.name,
-        [channel = channel_, pending = pending_, index, settings = run_settings_] {
+        [channel = channel_, pending = pending_, index, settings = run_settings_, buffer] {
           PendingCheck& own = (*pending)[index];
-          CompletedCheck result = run_check_bare(own.id, own.check, settings);
+          CompletedCheck result = run_check_bare(own.id, own.check, settings, buffer);
           own.exit_work_left = has_worker_exit_work();
           channel->send(std::move(result));
         },
@@ -119,13 +124,20 @@ class Launcher {
           here(),
           "failed to spawn thread to run test: " + IoError::from_errno(worker.error()).describe()});
     }
-    channel_->send(run_check_bare(p.id, p.check, run_settings_));
+    channel_->send(run_check_bare(p.id, p.check, run_settings_, buffer));
     // Nothing is joined for a check run here, so a failure of its exit work changes nothing.
     run_worker_exit_work();
     return std::nullopt;
   }
 
   ResultChannel& channel() { return *channel_; }
+  const ResultChannelPtr& shared_channel() const { return channel_; }
+
+  /// A capture buffer for a check about to be launched, which the schedule keeps while the check
+  /// runs; none without capture.
+  CaptureTarget new_buffer() const {
+    return run_settings_.capture ? std::make_shared<CaptureBuffer>() : nullptr;
+  }
 
   /// Whether the result of the check at `index`, once received, is final before its worker has
   /// ended: true when the worker had no exit work left when it sent the result.
@@ -153,6 +165,25 @@ class Launcher {
   ResultChannelPtr channel_ = std::make_shared<ResultChannel>();
 };
 
+// A launched check whose result has not yet been handled.
+struct RunningCheck {
+  std::size_t index = 0;               ///< its place in the launcher's pending list
+  std::optional<WorkerThread> worker;  ///< its worker; none when it ran in place
+  CaptureTarget buffer;                ///< where its printing goes; none without capture
+  Clock::time_point started;           ///< when it was launched
+};
+
+// The current stack of a running check's worker as a backtrace block in the process's style,
+// under `header`, for standard error; nothing while backtraces are off.
+std::string running_stack_text(const RunningCheck& check, const std::string& header) {
+  const BacktraceStyle style = backtrace_style();
+  if (style == BacktraceStyle::Off) return {};
+  std::optional<StackSnapshot> snapshot;
+  if (check.worker) snapshot = snapshot_stack(check.worker->thread);
+  if (!snapshot) return header + "stack backtrace: not available\n";
+  return header + recorded_backtrace(snapshot->pcs, snapshot->interrupted, style);
+}
+
 // The long-running warnings: one deadline per launched check, in launch order, each warned
 // about once when it passes while its check is still running. Off with a single worker.
 class LongRunningWatch {
@@ -178,15 +209,21 @@ class LongRunningWatch {
   }
 
   /// Warns about every check whose deadline has passed and that is still running; the
-  /// deadlines of checks already handled are dropped without a word.
-  template <class IsRunning>
-  IoResult warn_due(ReportWriter& writer, IsRunning is_running) {
+  /// deadlines of checks already handled are dropped without a word. While backtraces are on,
+  /// the warned check's current stack follows on standard error.
+  template <class FindRunning>
+  IoResult warn_due(ReportWriter& writer, FindRunning find_running) {
     const Clock::time_point now = Clock::now();
     while (!deadlines_.empty() && deadlines_.front().at <= now) {
       const Deadline due = deadlines_.front();
       deadlines_.pop_front();
-      if (!is_running(due.id)) continue;
+      const RunningCheck* const running = find_running(due.id);
+      if (running == nullptr) continue;
       if (auto r = writer.check_running_long(*due.check); !r) return r;
+      const std::string stack = running_stack_text(
+          *running, "\ncheck " + due.check->name + " has been running for over 60 seconds\n");
+      // Nothing is left to tell the user when standard error itself fails.
+      if (!stack.empty()) (void)write_all(STDERR_FILENO, stack);
     }
     return {};
   }
@@ -211,6 +248,14 @@ class ResultHandler {
       : writer_(writer), log_(log), tally_(tally) {}
 
   IoResult end_line_in_progress() { return writer_.end_line_in_progress(); }
+
+  /// The check of a result already handled, by id; null when there is none.
+  const CheckDescriptor* handled(std::uint64_t id) const {
+    for (const CompletedCheck& result : tally_.results) {
+      if (result.id == id) return &result.descriptor;
+    }
+    return nullptr;
+  }
 
   IoResult handle(CompletedCheck result) {
     if (log_ != nullptr) {
@@ -241,8 +286,7 @@ class ResultHandler {
 // failure text goes to standard error; then the result is handled as a failure whose message
 // names the signal.
 IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
-                      ResultHandler& results, bool raw_output,
-                      const std::vector<std::string_view>& not_run) {
+                      ResultHandler& results, bool raw_output) {
   const std::string message = signal_message(crash.signal);
   std::string captured = take_crashed_output(crash.buffer);
   // No other thread's direct output may land after this report.
@@ -255,30 +299,132 @@ IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
   const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
                       static_cast<std::uint32_t>(check.start_col)};
   write_failure_text_of(check.name, crash.thread_id, pos, message, crash.stack, crash.interrupted);
-  // Nothing is left to tell the user when standard error itself fails.
-  if (const std::string note = not_run_note(not_run); !note.empty())
-    (void)write_all(STDERR_FILENO, note);
   return results.handle(CompletedCheck{crash.id, check,
                                        CheckOutcome{Kind::FailedWithMessage, message}, std::nullopt,
                                        std::move(captured)});
 }
 
-// A launched check whose result has not yet been handled.
-struct RunningCheck {
-  std::size_t index = 0;               ///< its place in the launcher's pending list
-  std::optional<WorkerThread> worker;  ///< its worker; none when it ran in place
+// The checks of a run that stopped short (a crash, an interrupt), on the main thread.
+class StopReport {
+ public:
+  StopReport(Launcher& launcher, ResultHandler& results,
+             std::map<std::uint64_t, RunningCheck>& running, std::size_t next)
+      : launcher_(launcher), results_(results), running_(running), next_(next) {}
+
+  /// Reports every crash recorded, in the order they were recorded, each crashed check once;
+  /// then the note on the checks that did not run. Crashes that come while this report is
+  /// written are reported too, and so are those that come just after (a short wait catches the
+  /// crashes of checks that fail together).
+  IoResult crashes(bool raw_output) {
+    // No other thread's direct output may land after this report.
+    hold_direct_output();
+    std::size_t seen = 0;
+    for (int round = 0; round < 2; ++round) {
+      if (round == 1) std::this_thread::sleep_for(CRASH_GRACE);
+      for (std::vector<CrashRecord> records = crash_records(seen); !records.empty();
+           records = crash_records(seen)) {
+        seen += records.size();
+        round = 0;
+        for (const CrashRecord& crash : records) {
+          if (auto r = crash_one(crash, raw_output); !r) return r;
+        }
+      }
+    }
+    write_not_run_note();
+    return {};
+  }
+
+  /// Reports the checks still running as failed by the interrupt `signal`, in run order, each
+  /// with its current stack on standard error while backtraces are on; then the note on the
+  /// checks never started.
+  IoResult interrupt(int signal) {
+    hold_direct_output();
+    std::vector<std::pair<std::size_t, std::uint64_t>> order;
+    for (const auto& [id, check] : running_) order.emplace_back(check.index, id);
+    std::sort(order.begin(), order.end());
+    const Clock::time_point now = Clock::now();
+    for (const auto& [index, id] : order) {
+      const RunningCheck& check = running_.at(id);
+      const CheckDescriptor& descriptor = launcher_.at(index).check;
+      const std::string message = interrupt_message(signal, now - check.started);
+      const std::string stack =
+          running_stack_text(check, "\ncheck " + descriptor.name + " was " + message + "\n");
+      // Nothing is left to tell the user when standard error itself fails.
+      if (!stack.empty()) (void)write_all(STDERR_FILENO, stack);
+      if (auto r = results_.handle(
+              CompletedCheck{id, descriptor, CheckOutcome{Kind::FailedWithMessage, message},
+                             std::nullopt, take_crashed_output(check.buffer.get())});
+          !r) {
+        return r;
+      }
+    }
+    running_.clear();
+    write_not_run_note();
+    return {};
+  }
+
+ private:
+  // How long the report waits, once every crash recorded so far is reported, for more.
+  static constexpr std::chrono::milliseconds CRASH_GRACE{20};
+
+  IoResult crash_one(const CrashRecord& crash, bool raw_output) {
+    const auto entry = running_.find(crash.id);
+    if (entry == running_.end()) {
+      // Another thread of a check already reported crashed (the check itself was reported with
+      // the first crash, or had ended before): its failure text stands on its own.
+      const CheckDescriptor* const check = results_.handled(crash.id);
+      const std::string name = check != nullptr ? check->name : std::string("<unknown>");
+      const SourcePos pos =
+          check != nullptr
+              ? SourcePos{check->source_path, static_cast<std::uint32_t>(check->start_line),
+                          static_cast<std::uint32_t>(check->start_col)}
+              : here();
+      write_failure_text_of(name, crash.thread_id, pos, signal_message(crash.signal), crash.stack,
+                            crash.interrupted);
+      return {};
+    }
+    const RunningCheck check = std::move(entry->second);
+    running_.erase(entry);
+    CrashRecord own = crash;
+    own.buffer = check.buffer.get();
+    return report_crash(own, launcher_.at(check.index).check, results_, raw_output);
+  }
+
+  // The checks that did not run to their end: those still running, then those never started,
+  // in run order.
+  void write_not_run_note() {
+    std::vector<std::size_t> unfinished;
+    for (const auto& [id, check] : running_) unfinished.push_back(check.index);
+    std::sort(unfinished.begin(), unfinished.end());
+    for (std::size_t index = next_; index != launcher_.count(); ++index)
+      unfinished.push_back(index);
+    std::vector<std::string_view> not_run;
+    not_run.reserve(unfinished.size());
+    for (const std::size_t index : unfinished) not_run.push_back(launcher_.at(index).check.name);
+    // Nothing is left to tell the user when standard error itself fails.
+    if (const std::string note = not_run_note(not_run); !note.empty())
+      (void)write_all(STDERR_FILENO, note);
+  }
+
+  Launcher& launcher_;
+  ResultHandler& results_;
+  std::map<std::uint64_t, RunningCheck>& running_;
+  std::size_t next_;
 };
 
 // Runs every pending check with at most `threads` in flight: launches until that many run,
 // waits for the next result (warning about long runners meanwhile), joins its worker and hands
-// the result on, in completion order. True when fail-fast or a crashed check ended the run
-// early.
+// the result on, in completion order. True when fail-fast, a crashed check or an interrupt
+// ended the run early.
 std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch& watch,
                                            ResultHandler& results, ReportWriter& writer,
                                            std::size_t threads, bool fail_fast,
                                            bool raw_output_on_crash) {
   std::map<std::uint64_t, RunningCheck> running;
-  const auto is_running = [&running](std::uint64_t id) { return running.contains(id); };
+  const auto find_running = [&running](std::uint64_t id) -> const RunningCheck* {
+    const auto entry = running.find(id);
+    return entry == running.end() ? nullptr : &entry->second;
+  };
   // Workers whose results were final when they arrived. They are joined after the next launch,
   // by which time they have ended, so that the main thread does not sleep until they do.
   std::vector<WorkerThread> ended;
@@ -286,21 +432,24 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
     for (const WorkerThread& worker : ended) join_worker(worker);
     ended.clear();
   };
+  ResultChannel& channel = launcher.channel();
   std::size_t next = 0;
   while (next != launcher.count() || !running.empty()) {
-    while (running.size() < threads && next != launcher.count()) {
+    // Nothing new starts once the run is to stop.
+    while (running.size() < threads && next != launcher.count() && !channel.alert_due()) {
       const std::size_t index = next++;
       const PendingCheck& p = launcher.at(index);
       const std::optional<Clock::time_point> deadline = watch.deadline_from_now();
       if (auto r = writer.check_started(p.check); !r) return std::unexpected(r.error());
-      auto worker = launcher.launch(index);
+      CaptureTarget buffer = launcher.new_buffer();
+      const Clock::time_point started = Clock::now();
+      auto worker = launcher.launch(index, buffer);
       if (!worker) return std::unexpected(std::move(worker.error()));
-      running.emplace(p.id, RunningCheck{index, std::move(*worker)});
+      running.emplace(p.id, RunningCheck{index, std::move(*worker), std::move(buffer), started});
       watch.watch(p.id, p.check, deadline);
     }
     join_ended();
 
-    ResultChannel& channel = launcher.channel();
     std::optional<CompletedCheck> result;
     while (!result && !channel.alert_due()) {
       const std::optional<Clock::time_point> due = watch.next();
@@ -309,34 +458,20 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
         break;
       }
       result = channel.receive_until(*due);
-      if (auto r = watch.warn_due(writer, is_running); !r) return std::unexpected(r.error());
+      if (auto r = watch.warn_due(writer, find_running); !r) return std::unexpected(r.error());
     }
 
     if (!result) {
-      // The alert: a check crashed. Checks still running are neither waited for nor counted.
-      const std::optional<CrashRecord> crash = crash_record();
-      const auto crashed = running.find(crash->id);
-      // The checks that did not run to their end: the others still running, then those never
-      // started, in run order.
-      std::vector<std::size_t> unfinished;
-      for (const auto& [id, check] : running) {
-        if (id != crash->id) unfinished.push_back(check.index);
-      }
-      std::sort(unfinished.begin(), unfinished.end());
-      for (std::size_t index = next; index != launcher.count(); ++index)
-        unfinished.push_back(index);
-      std::vector<std::string_view> not_run;
-      not_run.reserve(unfinished.size());
-      for (const std::size_t index : unfinished) not_run.push_back(launcher.at(index).check.name);
-      if (auto r = report_crash(*crash, launcher.at(crashed->second.index).check, results,
-                                raw_output_on_crash, not_run);
-          !r) {
-        return std::unexpected(r.error());
-      }
+      // The alert: a check crashed, or the run was interrupted. Checks still running are not
+      // waited for.
+      StopReport stop(launcher, results, running, next);
+      const IoResult reported =
+          crash_record() ? stop.crashes(raw_output_on_crash) : stop.interrupt(interrupt_signal());
+      if (!reported) return std::unexpected(reported.error());
       return true;
     }
     const auto entry = running.find(result->id);
-    const auto [index, worker] = std::move(entry->second);
+    const auto [index, worker, buffer, started] = std::move(entry->second);
     running.erase(entry);
     // With one worker the run stays strictly one check after the other.
     if (worker && threads > 1 && launcher.final_before_join(index)) {
@@ -402,6 +537,7 @@ std::expected<bool, RunError> run_console(const RunnerOptions& options,
       std::make_shared<std::vector<PendingCheck>>(number_and_order(std::move(selected), seed)));
   LongRunningWatch watch(schedule.threads > 1, schedule.presets.long_running_period);
   ResultHandler results(writer, log, tally);
+  alert_on_interrupt(launcher.shared_channel());
   const auto stopped_early = [&] {
     const CrashWatch crash_watch(launcher.channel());
     return run_schedule(launcher, watch, results, writer, schedule.threads, options.fail_fast,

@@ -2,13 +2,14 @@
 // wakes the main thread, and the ending by the signal.
 //
 // The handler runs on the crashed thread and does only what is safe in a signal handler: it
-// claims the one crash slot with an atomic exchange, records the signal, the thread and the
-// check, raises the alert of the run's result channel (which wakes the main thread), records the
-// thread's stack as bare program counters while backtraces are on (the main thread names them)
-// and then waits, so that the thread's stack and everything it holds stay as they were; after a
-// minute it ends the process by the signal itself. The main thread, which is healthy, does the
-// reporting. A fault on any other thread, a second fault, or one while no run watches, takes the
-// signal's default action at once.
+// claims the next crash slot with an atomic increment, records the signal, the thread and the
+// check there, raises the alert of the run's result channel (which wakes the main thread),
+// records the thread's stack as bare program counters while backtraces are on (the main thread
+// names them) and then waits, so that the thread's stack and everything it holds stay as they
+// were; after a minute it ends the process by the signal itself. The main thread, which is
+// healthy, does the reporting. A fault on a thread that belongs to no check, on the main thread,
+// or one while no run watches and no crash has been recorded, takes the signal's default action
+// at once.
 #include "runner/worker/crash_guard.hpp"
 
 #include <signal.h>
@@ -16,7 +17,6 @@
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
-#include <unwind.h>
 
 #include <algorithm>
 #include <array>
@@ -31,7 +31,9 @@
 #include "runner/base/sanitizers.hpp"
 #include "runner/check/backtrace.hpp"
 #include "runner/check/capture_detail.hpp"
+#include "runner/check/check_thread.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/worker/stack_walk.hpp"
 
 namespace checkrun {
 
@@ -50,45 +52,41 @@ constexpr std::size_t MIN_SIGNAL_STACK = 64 * 1024;
 constexpr int LOCK_ATTEMPTS = 100;
 constexpr std::chrono::milliseconds LOCK_PAUSE{2};
 
-// The most frames of a crashed thread's stack that are recorded.
-constexpr std::size_t MAX_CRASH_FRAMES = 64;
-// How long the main thread waits for the crashed thread to record its stack.
+// How long the main thread waits for a crashed thread to fill its slot and record its stack.
 constexpr int STACK_ATTEMPTS = 500;
 
 // How long a crashed thread waits for the main thread to finish the report and end the process.
 constexpr timespec REPORT_PATIENCE{60, 0};
 
-// What the handler reads of the thread it runs on. Touched when a worker starts, so that the
-// handler never causes thread-local storage to be allocated.
-struct WorkerSlot {
-  bool worker = false;
-  bool in_check = false;
-  std::uint64_t id = 0;
-  CaptureBuffer* buffer = nullptr;
-};
-thread_local WorkerSlot slot;
-
 std::atomic<bool> installed{false};
 // True while a run watches for crashes: from the start of its schedule to the end.
 std::atomic<bool> armed{false};
-// Taken by the first crash; also by the end of a watch, so that a fault after it goes straight
-// to the default action.
-std::atomic<bool> claimed{false};
-std::atomic<bool> recorded{false};
-CrashRecord record;
+
+// One recorded crash. The handler fills it and then publishes it with `filled`; the stack
+// follows, published by `stack_recorded`.
+struct CrashSlot {
+  int signal = 0;
+  pid_t thread_id = 0;
+  std::uint64_t id = 0;
+  CaptureBuffer* buffer = nullptr;
+  std::array<std::uintptr_t, MAX_WALKED_FRAMES> stack{};
+  std::size_t stack_size = 0;
+  std::optional<std::size_t> interrupted;
+  std::atomic<bool> filled{false};
+  std::atomic<bool> stack_recorded{false};
+};
+std::array<CrashSlot, MAX_RECORDED_CRASHES> slots;
+// Crashes claimed so far, recorded or beyond the limit.
+std::atomic<std::size_t> crashes{0};
 // The channel whose alert wakes the main thread while a run watches.
 std::atomic<ResultChannel*> alert_target{nullptr};
 // Set at installation: whether the handler records the crashed thread's stack.
 bool record_stacks = false;
-// The crashed thread's stack, published by `stack_recorded` once the walk is over.
-std::array<std::uintptr_t, MAX_CRASH_FRAMES> crash_stack{};
-std::size_t crash_stack_size = 0;
-std::optional<std::size_t> crash_interrupted;
-std::atomic<bool> stack_recorded{false};
 
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
 
-void take_default_action(int signal) {
+void take_default_action(int signal) noexcept {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   ::sigemptyset(&action.sa_mask);
@@ -100,63 +98,41 @@ void take_default_action(int signal) {
   ::raise(signal);
 }
 
-// The state of one walk over a stack: the frames recorded so far and the interrupted one.
-struct StackWalk {
-  std::span<std::uintptr_t> pcs;
-  std::size_t count = 0;
-  std::optional<std::size_t> interrupted;
-};
-
-_Unwind_Reason_Code record_frame(_Unwind_Context* context, void* data) {
-  StackWalk& walk = *static_cast<StackWalk*>(data);
-  if (walk.count == walk.pcs.size()) return _URC_END_OF_STACK;
-  int before_instruction = 0;
-  const _Unwind_Ptr pc = _Unwind_GetIPInfo(context, &before_instruction);
-  if (pc == 0) return _URC_END_OF_STACK;
-  // Only the frame that a signal stopped holds the address of the instruction itself rather
-  // than a return address.
-  if (before_instruction != 0 && !walk.interrupted) walk.interrupted = walk.count;
-  walk.pcs[walk.count++] = static_cast<std::uintptr_t>(pc);
-  return _URC_NO_REASON;
-}
-
-// Walks the calling thread's stack into `pcs`. From a signal handler the walk passes the
-// kernel's signal frame, whose return path carries the unwinding tables for it, on into the
-// interrupted code. Once a first walk has been made it allocates nothing, but it takes locks:
-// the loader's over the list of loaded objects, and in a static program the unwinder's own.
-StackWalk walk_stack(std::span<std::uintptr_t> pcs) {
-  StackWalk walk;
-  walk.pcs = pcs;
-  _Unwind_Backtrace(record_frame, &walk);
-  return walk;
-}
-
 void on_fatal_signal(int signal, siginfo_t* /*info*/, void* /*context*/) {
   const int saved_errno = errno;
-  const WorkerSlot& own = slot;
+  const detail::CheckMembership own = detail::current_check;
   // The terminate handler has written its own report and ends the process by abort().
   const bool terminating = signal == SIGABRT && detail::process_terminating();
-  if (!own.worker || !own.in_check || terminating || !armed.load() || claimed.exchange(true)) {
+  const auto thread_id = static_cast<pid_t>(::syscall(SYS_gettid));
+  // Once a crash has been recorded, later ones are held too: the report of the first is under
+  // way, and the process ends by its signal.
+  const bool watched = armed.load() || crashes.load() != 0;
+  if (!own.member || terminating || thread_id == ::getpid() || !watched) {
     take_default_action(signal);
     // A fault that the kernel raised comes back when the instruction is retried, and then meets
     // the default action.
     errno = saved_errno;
     return;
   }
-  record.signal = signal;
-  record.thread_id = static_cast<pid_t>(::syscall(SYS_gettid));
-  record.id = own.id;
-  record.buffer = own.buffer;
-  recorded.store(true, std::memory_order_release);
-  if (ResultChannel* const channel = alert_target.load(std::memory_order_acquire)) channel->alert();
-  // The stack is walked once the main thread is on its way, which waits only a while for it:
-  // a walk that cannot finish (the thread stopped inside the unwinder, holding its lock) holds
-  // up nothing.
-  if (record_stacks) {
-    const StackWalk walk = walk_stack(crash_stack);
-    crash_stack_size = walk.count;
-    crash_interrupted = walk.interrupted;
-    stack_recorded.store(true, std::memory_order_release);
+  const std::size_t index = crashes.fetch_add(1);
+  if (index < slots.size()) {
+    CrashSlot& slot = slots[index];
+    slot.signal = signal;
+    slot.thread_id = thread_id;
+    slot.id = own.id;
+    slot.buffer = own.buffer;
+    slot.filled.store(true, std::memory_order_release);
+    if (ResultChannel* const channel = alert_target.load(std::memory_order_acquire))
+      channel->alert();
+    // The stack is walked once the main thread is on its way, which waits only a while for it:
+    // a walk that cannot finish (the thread stopped inside the unwinder, holding its lock) holds
+    // up nothing.
+    if (record_stacks) {
+      const StackWalk walk = walk_stack(slot.stack);
+      slot.stack_size = walk.count;
+      slot.interrupted = walk.interrupted;
+      slot.stack_recorded.store(true, std::memory_order_release);
+    }
   }
   // Held here while the main thread reports, with every signal blocked. Should the report get
   // stuck (on a lock that this thread holds, say one of the allocator's), the process still
@@ -168,6 +144,26 @@ void on_fatal_signal(int signal, siginfo_t* /*info*/, void* /*context*/) {
   sigset_t all;
   ::sigfillset(&all);
   for (;;) ::sigsuspend(&all);
+}
+
+// The record of the slot at `index`, once it has been filled; its stack when it comes in time.
+std::optional<CrashRecord> record_of(std::size_t index) {
+  CrashSlot& slot = slots[index];
+  int attempt = 0;
+  for (; !slot.filled.load(std::memory_order_acquire); ++attempt) {
+    if (attempt == STACK_ATTEMPTS) return std::nullopt;
+    std::this_thread::sleep_for(LOCK_PAUSE);
+  }
+  CrashRecord record{slot.signal, slot.thread_id, slot.id, slot.buffer, {}, std::nullopt};
+  for (; record_stacks && attempt < STACK_ATTEMPTS; ++attempt) {
+    if (slot.stack_recorded.load(std::memory_order_acquire)) {
+      record.stack = std::span<const std::uintptr_t>(slot.stack.data(), slot.stack_size);
+      record.interrupted = slot.interrupted;
+      break;
+    }
+    std::this_thread::sleep_for(LOCK_PAUSE);
+  }
+  return record;
 }
 
 // Waits a little for a lock that a stopped thread may hold for good; true when it was taken.
@@ -219,12 +215,9 @@ void install_crash_guard() {
   if constexpr (!GUARD_AVAILABLE) return;
   static const bool done = [] {
     record_stacks = backtrace_style() != BacktraceStyle::Off;
-    if (record_stacks) {
-      // The first walk may load the unwinder and set up its tables, which allocates; that
-      // happens here rather than in the handler.
-      std::array<std::uintptr_t, 4> warm_up{};
-      (void)walk_stack(warm_up);
-    }
+    // The first walk may load the unwinder and set up its tables, which allocates; that happens
+    // here rather than in the handler.
+    if (record_stacks) warm_up_stack_walk();
     bool any = false;
     for (const int signal : GUARDED_SIGNALS) {
       struct sigaction previous {};
@@ -249,7 +242,6 @@ WorkerSignalStack::WorkerSignalStack(void* provided, std::size_t provided_size) 
   // In sanitizer builds the stack serves the sanitizer's handlers, which report a stack
   // overflow only when they have a stack to run on.
   if (GUARD_AVAILABLE && !crash_guard_installed()) return;
-  slot.worker = crash_guard_installed();
   stack_t current{};
   // A stack that the thread already has (from a runtime that started it) serves as well.
   if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
@@ -273,7 +265,6 @@ WorkerSignalStack::WorkerSignalStack(void* provided, std::size_t provided_size) 
 }
 
 WorkerSignalStack::~WorkerSignalStack() {
-  slot.worker = false;
   if (stack_ == nullptr) return;
   stack_t off{};
   off.ss_flags = SS_DISABLE;
@@ -282,35 +273,34 @@ WorkerSignalStack::~WorkerSignalStack() {
 }
 
 CheckCrashScope::CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer) {
-  if (!slot.worker) return;
-  slot.id = id;
-  slot.buffer = buffer;
+  detail::current_check.id = id;
+  detail::current_check.buffer = buffer;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  slot.in_check = true;
+  detail::current_check.member = true;
 }
 
 CheckCrashScope::~CheckCrashScope() {
-  slot.in_check = false;
+  detail::current_check.member = false;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  slot.buffer = nullptr;
+  detail::current_check.buffer = nullptr;
 }
 
 std::optional<CrashRecord> crash_record() {
-  if (!recorded.load(std::memory_order_acquire)) return std::nullopt;
-  for (int attempt = 0; record_stacks && attempt < STACK_ATTEMPTS; ++attempt) {
-    if (stack_recorded.load(std::memory_order_acquire)) {
-      CrashRecord with_stack = record;
-      with_stack.stack = std::span<const std::uintptr_t>(crash_stack.data(), crash_stack_size);
-      with_stack.interrupted = crash_interrupted;
-      return with_stack;
-    }
-    std::this_thread::sleep_for(LOCK_PAUSE);
+  if (crashes.load(std::memory_order_acquire) == 0) return std::nullopt;
+  return record_of(0);
+}
+
+std::vector<CrashRecord> crash_records(std::size_t first) {
+  std::vector<CrashRecord> records;
+  const std::size_t count = std::min(crashes.load(std::memory_order_acquire), slots.size());
+  for (std::size_t index = first; index < count; ++index) {
+    if (std::optional<CrashRecord> record = record_of(index)) records.push_back(*record);
   }
-  return record;
+  return records;
 }
 
 CrashWatch::CrashWatch(ResultChannel& channel) {
-  if (!crash_guard_installed() || claimed.load()) return;
+  if (!crash_guard_installed() || crashes.load() != 0) return;
   alert_target.store(&channel, std::memory_order_release);
   armed.store(true);
   watching_ = true;
@@ -318,12 +308,10 @@ CrashWatch::CrashWatch(ResultChannel& channel) {
 
 CrashWatch::~CrashWatch() {
   if (!watching_) return;
+  // A fault from now on, on a worker that a fail-fast stop left running, ends the process at
+  // once, unless a crash came first. The channel stays the alert's target: a crash may still be
+  // on its way to it, and the crashed thread keeps the channel alive.
   armed.store(false);
-  // Unless a crash came first, the watch takes the slot itself: a fault from now on, on a
-  // worker that a fail-fast stop left running, ends the process at once. The channel stays the
-  // alert's target: a crash that claimed the slot first may still be on its way to it, and the
-  // crashed worker keeps the channel alive.
-  claimed.exchange(true);
 }
 
 std::string take_crashed_output(CaptureBuffer* buffer) {
@@ -331,7 +319,13 @@ std::string take_crashed_output(CaptureBuffer* buffer) {
   return buffer->take_locked();
 }
 
-void hold_direct_output() { (void)try_lock_for_a_while(detail::direct_output_lock()); }
+void hold_direct_output() {
+  // Taken once: the lock is not recursive, and the caller keeps it for good.
+  static bool held = false;
+  if (!held) held = try_lock_for_a_while(detail::direct_output_lock());
+}
+
+void raise_with_default_action(int signal) noexcept { take_default_action(signal); }
 
 void end_by_signal(int signal) {
   // The runner's own output is written unbuffered; what a check left in a C stream goes out,

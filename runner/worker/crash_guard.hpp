@@ -1,5 +1,6 @@
-// Checks that crash: fatal signals on a check's worker are caught, the worker is held still and
-// the main thread is woken to report the crash before the process ends by that signal.
+// Checks that crash: fatal signals on a thread that belongs to a check (its worker, or a thread
+// the check started) are caught, the thread is held still and the main thread is woken to report
+// every crash before the process ends by the first one's signal.
 #ifndef RUNNER_WORKER_CRASH_GUARD_HPP
 #define RUNNER_WORKER_CRASH_GUARD_HPP
 
@@ -11,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runner/check/capture.hpp"
 #include "runner/worker/result_channel.hpp"
@@ -50,8 +52,10 @@ class WorkerSignalStack {
   bool mapped_ = false;
 };
 
-/// Held while a worker runs check `id`, whose printing goes to `buffer` (null without capture).
-/// A fatal signal on a thread outside such a scope takes its default action.
+/// Held while a worker runs check `id`, whose printing goes to `buffer` (null without capture):
+/// the worker, and every thread created from it meanwhile, belongs to the check. A fatal signal
+/// on a thread that belongs to no check, or on the process's main thread, takes its default
+/// action.
 class CheckCrashScope {
  public:
   CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer);
@@ -60,9 +64,10 @@ class CheckCrashScope {
   CheckCrashScope& operator=(const CheckCrashScope&) = delete;
 };
 
-/// The first crash of a check: its signal, the thread it hit, the check and its capture buffer,
-/// and, while backtraces are on, the crashed thread's stack as the handler found it.
-/// The crashed thread never resumes, so the buffer stays alive; its lock may be held for good.
+/// One crash of a check: its signal, the thread it hit, the check and its capture buffer, and,
+/// while backtraces are on, the crashed thread's stack as the handler found it. The crashed
+/// thread never resumes; the buffer's lock may be held for good. The buffer is alive while the
+/// check is (a thread the check started may crash after the check has ended).
 struct CrashRecord {
   int signal = 0;
   pid_t thread_id = 0;
@@ -75,13 +80,24 @@ struct CrashRecord {
   std::optional<std::size_t> interrupted;
 };
 
-/// The crash that stopped the run, once one has happened; while backtraces are on, it waits a
-/// while for the crashed thread to record its stack, and goes without it after that.
+/// The crash that stopped the run (the first recorded), once one has happened; while backtraces
+/// are on, it waits a while for the crashed thread to record its stack, and goes without it after
+/// that.
 std::optional<CrashRecord> crash_record();
 
-/// Watches for a crash while a run goes on: the first crash of a check raises the alert of
-/// `channel` (ResultChannel::alert), which wakes the main thread; crash_record() then tells what
-/// happened. Without the guard installed it does nothing, and a crash takes the default action.
+/// The crashes recorded from the `first`-th on, in the order they were recorded, each as
+/// crash_record() gives it. At most MAX_RECORDED_CRASHES are ever recorded; the threads of later
+/// crashes are held still like the others, unreported.
+std::vector<CrashRecord> crash_records(std::size_t first);
+
+/// How many crashes are recorded at most.
+inline constexpr std::size_t MAX_RECORDED_CRASHES = 16;
+
+/// Watches for crashes while a run goes on: the first crash of a check raises the alert of
+/// `channel` (ResultChannel::alert), which wakes the main thread; crash_records() then tells what
+/// happened. Once a crash has been recorded, every later crash on a check's thread is recorded
+/// too (or held still beyond the limit) until the process ends, also after the watch. Without the
+/// guard installed it does nothing, and a crash takes the default action.
 class CrashWatch {
  public:
   explicit CrashWatch(ResultChannel& channel);
@@ -100,7 +116,13 @@ std::string take_crashed_output(CaptureBuffer* buffer);
 
 /// Shuts every other thread out of direct writes to standard output and standard error for the
 /// rest of the process, unless the lock of those writes stays held (by the crashed thread).
+/// Main thread only; later calls do nothing once the lock is held.
 void hold_direct_output();
+
+/// Puts `signal` back to its default action, unblocks it and raises it on the calling thread.
+/// Safe in a signal handler. For a signal whose default action ends the process, it ends here
+/// (unless the signal is blocked on every other path, which raise() rules out).
+void raise_with_default_action(int signal) noexcept;
 
 /// Ends the process by `signal` with its default action; streams are flushed first.
 [[noreturn]] void end_by_signal(int signal);

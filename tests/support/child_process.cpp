@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 extern char** environ;
@@ -160,13 +162,39 @@ ChildResult run_child(const ChildSpec& spec) {
   if (err.read >= 0) fds.push_back({err.read, POLLIN, 0});
   const auto give_up = std::chrono::steady_clock::now() + spec.timeout;
   std::vector<char> buf(1 << 16);
+  // The next signal to send, and when it is due once its text has been seen.
+  std::size_t next_signal = 0;
+  bool signal_pending = false;
+  std::chrono::steady_clock::time_point signal_due{};
+  const auto send_due_signals = [&] {
+    while (next_signal < spec.signals.size()) {
+      const ChildSpec::SignalAt& at = spec.signals[next_signal];
+      const auto now = std::chrono::steady_clock::now();
+      if (!signal_pending) {
+        const std::string& seen = at.on_err ? result.err : result.out;
+        if (seen.find(at.text) == std::string::npos) return;
+        signal_pending = true;
+        signal_due = now + at.delay;
+      }
+      if (now < signal_due) return;
+      ::kill(pid, at.signal);
+      signal_pending = false;
+      ++next_signal;
+    }
+  };
   while (!fds.empty()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+    send_due_signals();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         give_up - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timed_out = true;
       ::kill(pid, SIGKILL);
       break;
+    }
+    if (signal_pending) {
+      const auto until_signal = std::chrono::duration_cast<std::chrono::milliseconds>(
+          signal_due - std::chrono::steady_clock::now());
+      left = std::max(std::min(left, until_signal), std::chrono::milliseconds(1));
     }
     const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;

@@ -36,6 +36,16 @@ struct ChildSpec {
   std::optional<uid_t> user;
   std::optional<unsigned long> max_processes;
   std::chrono::seconds timeout{120};  ///< the child is killed after this long
+  /// Signals sent to the child, each once, in order: a signal goes `delay` after the child's
+  /// standard output (or, with `on_err`, its standard error) first holds `text` and the signal
+  /// before it has gone.
+  struct SignalAt {
+    std::string text;
+    int signal = 0;
+    std::chrono::milliseconds delay{0};
+    bool on_err = false;
+  };
+  std::vector<SignalAt> signals;
 };
 
 struct ChildResult {

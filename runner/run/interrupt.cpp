@@ -1,0 +1,89 @@
+// The handler of interrupting signals and the message of an interrupted check.
+#include "runner/run/interrupt.hpp"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <utility>
+
+#include "runner/base/sanitizers.hpp"
+#include "runner/worker/crash_guard.hpp"
+
+namespace checkrun {
+
+namespace {
+
+struct InterruptName {
+  int signal;
+  const char* name;
+};
+
+constexpr std::array<InterruptName, 3> INTERRUPTS = {{
+    {SIGHUP, "SIGHUP"},
+    {SIGINT, "SIGINT"},
+    {SIGTERM, "SIGTERM"},
+}};
+
+std::atomic<int> received{0};
+std::atomic<ResultChannel*> alert_target{nullptr};
+
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void on_interrupt(int signal) {
+  int none = 0;
+  if (!received.compare_exchange_strong(none, signal)) {
+    // The second interrupt: the user means it.
+    raise_with_default_action(signal);
+    return;
+  }
+  if (ResultChannel* const channel = alert_target.load(std::memory_order_acquire)) channel->alert();
+}
+
+}  // namespace
+
+void install_interrupt_handlers() {
+  if constexpr (SIGNAL_SANITIZER) return;
+  static const bool done = [] {
+    for (const InterruptName& interrupt : INTERRUPTS) {
+      struct sigaction previous {};
+      if (::sigaction(interrupt.signal, nullptr, &previous) != 0) continue;
+      if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
+      struct sigaction action {};
+      action.sa_handler = on_interrupt;
+      // A check's calls go on as if nothing had happened; the main thread does the rest.
+      action.sa_flags = SA_RESTART;
+      ::sigfillset(&action.sa_mask);
+      (void)::sigaction(interrupt.signal, &action, nullptr);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
+int interrupt_signal() { return received.load(); }
+
+void alert_on_interrupt(ResultChannelPtr channel) {
+  // Kept for the rest of the process: a handler may be about to alert it at any time.
+  static ResultChannelPtr kept;
+  kept = std::move(channel);
+  alert_target.store(kept.get(), std::memory_order_release);
+  if (received.load() != 0) kept->alert();
+}
+
+std::string interrupt_message(int signal, std::chrono::nanoseconds ran) {
+  std::string name = "signal " + std::to_string(signal);
+  for (const InterruptName& interrupt : INTERRUPTS) {
+    if (interrupt.signal == signal) name = interrupt.name;
+  }
+  const auto tenths = static_cast<std::uint64_t>(
+      std::max<std::int64_t>(0,
+                             std::chrono::duration_cast<std::chrono::milliseconds>(ran).count()) /
+      100);
+  return "interrupted by " + name + " (" + std::to_string(signal) + ") after " +
+         std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
+}  // namespace checkrun

@@ -1,0 +1,33 @@
+// Interrupted runs: SIGINT, SIGTERM and SIGHUP during a run wake the main thread, which reports
+// the checks still running as failed, finishes every report and then ends the process by the
+// signal. A second such signal ends the process at once.
+#ifndef RUNNER_RUN_INTERRUPT_HPP
+#define RUNNER_RUN_INTERRUPT_HPP
+
+#include <chrono>
+#include <string>
+
+#include "runner/worker/result_channel.hpp"
+
+namespace checkrun {
+
+/// Catches SIGINT, SIGTERM and SIGHUP for the rest of the process, each only while it still has
+/// its default action: one that is ignored or handled (by whoever started the runner, or by the
+/// program before its run) stays so. Idempotent. Does nothing in sanitizer builds, as for
+/// crashes.
+void install_interrupt_handlers();
+
+/// The first interrupting signal caught, or 0.
+int interrupt_signal();
+
+/// From now on an interrupt raises the alert of `channel`, and one already caught raises it at
+/// once. The channel is kept alive for the rest of the process.
+void alert_on_interrupt(ResultChannelPtr channel);
+
+/// The message of a check still running when the run was interrupted by `signal`, after it had
+/// run for `ran`: "interrupted by SIGTERM (15) after 12.3 s" (tenths of a second, rounded down).
+std::string interrupt_message(int signal, std::chrono::nanoseconds ran);
+
+}  // namespace checkrun
+
+#endif

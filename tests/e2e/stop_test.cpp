@@ -1,0 +1,302 @@
+// Runs that stop short, on the built stop probe: checks that crash together are each reported,
+// a crash on a thread a check started is that check's, an interrupt finishes every report, and a
+// hung check shows where it hangs.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.hpp"
+#include "tests/support/normalise.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace e2e {
+namespace {
+
+using namespace testsupport;
+using namespace std::chrono_literals;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+#define SKIP_WHEN_SANITIZED() \
+  if (SANITIZED) GTEST_SKIP() << "the runner leaves signals to the sanitizer in this build"
+
+const std::string PROBE = E2E_STOP_PROBE_PATH;
+const std::string SOURCE = "tests/programs/stop_probe_main.cpp";
+const std::string NOTE =
+    "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
+constexpr int REGISTRY_SIZE = 10;
+
+struct ProbeRun {
+  ChildResult result;
+  std::string log;
+};
+
+ProbeRun run_probe(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                   const std::vector<ChildSpec::SignalAt>& signals = {}) {
+  TempDir dir;
+  const std::string log = dir.file("run.log");
+  ChildSpec spec;
+  spec.path = PROBE;
+  spec.args = {"stop", "-Zunstable-options", "--logfile", log};
+  spec.args.insert(spec.args.end(), args.begin(), args.end());
+  spec.env = base_environment();
+  spec.env.push_back("SCENERY_CHECK_UNSTABLE=1");
+  spec.env.insert(spec.env.end(), env.begin(), env.end());
+  spec.signals = signals;
+  spec.timeout = 30s;
+  ProbeRun run{run_child(spec), {}};
+  if (std::filesystem::exists(log)) run.log = read_file(log);
+  return run;
+}
+
+// Times, thread ids and how long an interrupted check ran masked.
+std::string masked(const std::string& text) {
+  static const std::regex exec_time("\"exec_time\": [0-9.e+-]+");
+  static const std::regex ran("after [0-9]+\\.[0-9] s");
+  return normalise(std::regex_replace(std::regex_replace(text, exec_time, "\"exec_time\": X"), ran,
+                                      "after X.X s"));
+}
+
+const std::string DEPRECATED = "warning: `--logfile` is deprecated";
+
+std::string summary(int passed, int failed, int filtered) {
+  return "\ntest result: FAILED. " + std::to_string(passed) + " passed; " + std::to_string(failed) +
+         " failed; 0 ignored; 0 measured; " + std::to_string(filtered) +
+         " filtered out; finished in X.XXs\n\n";
+}
+
+// The signal named by the first failure text on standard error; 0 when there is none.
+int first_reported_signal(const std::string& err) {
+  static const std::regex signal("received signal SIG[A-Z]+ \\(([0-9]+),");
+  std::smatch match;
+  if (!std::regex_search(err, match, signal)) return 0;
+  return std::stoi(match[1]);
+}
+
+// Checks that crash at the same moment on several workers: each is reported with its own signal,
+// the report is finished once, and the process ends by the signal of the crash reported first.
+// Repeated, since the fault that once lost the report was a race.
+TEST(Stop, ChecksCrashingTogetherAreEachReported) {
+  SKIP_WHEN_SANITIZED();
+  struct Case {
+    int workers;
+    std::vector<std::string> checks;
+    int runs;
+  };
+  const Case cases[] = {
+      {2, {"fpe", "segv"}, 200},
+      {4, {"fpe", "segv"}, 50},
+      {4, {"fpe", "ill", "segv"}, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.workers) + " workers, " + std::to_string(c.checks.size()) +
+                 " crashing");
+    std::vector<std::string> args = {"--test-threads=" + std::to_string(c.workers), "--exact"};
+    for (const std::string& check : c.checks) args.push_back("together::" + check);
+    const int crashing = static_cast<int>(c.checks.size());
+    const std::string tail = summary(0, crashing, REGISTRY_SIZE - crashing);
+    int finished = 0;
+    for (int run = 0; run < c.runs; ++run) {
+      const ProbeRun r = run_probe(args, {"STOP_PROBE_TOGETHER=" + std::to_string(crashing)});
+      const std::string out = masked(r.result.out);
+      const std::string err = masked(r.result.err);
+      bool whole = !r.result.timed_out && out.ends_with(tail) &&
+                   r.result.signal == first_reported_signal(err) && r.result.signal != 0;
+      for (const std::string& check : c.checks) {
+        const std::string name = "together::" + check;
+        whole = whole && out.find("test " + name + " ... FAILED\n") != std::string::npos &&
+                err.find("\nthread '" + name + "' (TID) failed at " + SOURCE) != std::string::npos;
+      }
+      if (whole) {
+        ++finished;
+      } else if (c.runs - run <= 1 || finished + 3 < run) {
+        ADD_FAILURE() << "run " << run << " ended by " << r.result.signal << "\n"
+                      << out << "\n---\n"
+                      << err;
+      }
+    }
+    EXPECT_EQ(finished, c.runs);
+  }
+}
+
+// A crash on a thread that the check started, directly or through a thread of that thread, is
+// the check's: its failure, its output, the report finished, the process ended by the signal.
+TEST(Stop, CrashOnThreadsTheCheckStarted) {
+  SKIP_WHEN_SANITIZED();
+  const std::string segv = "received signal SIGSEGV (11, Segmentation fault)";
+  struct Case {
+    std::string check;
+    std::string printed;
+  };
+  for (const Case& c : {Case{"crashes_in_thread", "before the thread\n"},
+                        Case{"crashes_in_grandchild", "before the threads\n"}}) {
+    const std::string name = "threads::" + c.check;
+    SCOPED_TRACE(name);
+    const ProbeRun r = run_probe({"--test-threads=1", "--exact", name});
+    EXPECT_EQ(r.result.signal, SIGSEGV);
+    EXPECT_EQ(masked(r.result.out), "\nrunning 1 test\ntest " + name + " ... \n" + c.printed +
+                                        "test " + name + " ... FAILED\n\nfailures:\n\n---- " +
+                                        name + " stdout ----\n" + c.printed + "note: " + segv +
+                                        "\n\nfailures:\n    " + name + "\n" +
+                                        summary(0, 1, REGISTRY_SIZE - 1));
+    EXPECT_EQ(masked(r.result.err), DEPRECATED + "\nthread '" + name + "' (TID) failed at " +
+                                        SOURCE + ":L:C:\n" + segv + "\n" + NOTE);
+    EXPECT_EQ(r.log, "failed: " + segv + " " + name + "\n");
+
+    // The stack is the crashed thread's own.
+    const ProbeRun traced =
+        run_probe({"--test-threads=1", "--exact", name}, {"SCENERY_BACKTRACE=1"});
+    EXPECT_EQ(traced.result.signal, SIGSEGV);
+    const std::string err = traced.result.err;
+    EXPECT_NE(err.find("stack backtrace:\n  0: (anonymous namespace)::dereference_null()"),
+              std::string::npos)
+        << err;
+  }
+}
+
+// Interrupting a run whose checks block: the checks still running are reported failed with the
+// signal and how long they ran, those never started are left out of the counts and named on
+// standard error, every report is finished, and the process ends by the signal.
+TEST(Stop, InterruptFinishesEveryReport) {
+  SKIP_WHEN_SANITIZED();
+  const std::vector<std::string> checks = {"blocks::a", "blocks::b", "blocks::c", "blocks::passes"};
+  struct Signal {
+    int number;
+    std::string name;
+  };
+  for (const Signal& signal : {Signal{SIGTERM, "SIGTERM (15)"}, Signal{SIGINT, "SIGINT (2)"},
+                               Signal{SIGHUP, "SIGHUP (1)"}}) {
+    const std::string message = "interrupted by " + signal.name + " after X.X s";
+    const std::string json_message = message;
+    const std::string failures =
+        "\nfailures:\n\n---- blocks::a stdout ----\nwaiting\nnote: " + message +
+        "\n---- blocks::b stdout ----\nwaiting\nnote: " + message +
+        "\n\nfailures:\n    blocks::a\n    blocks::b\n" + summary(0, 2, REGISTRY_SIZE - 4);
+    const std::string json_failed =
+        "\", \"event\": \"failed\", \"stdout\": \"waiting\\n\", "
+        "\"message\": \"" +
+        message + "\" }\n";
+    const std::string junit_case = "\" time=\"0\"><failure message=\"" + message +
+                                   "\" type=\"assert\"/><system-out><![CDATA[waiting]]>&#xA;<!"
+                                   "[CDATA[]]></system-out></testcase>";
+    const struct {
+      std::string format;
+      std::string expected;
+    } formats[] = {
+        {"pretty",
+         "\nrunning 4 tests\ntest blocks::a ... FAILED\ntest blocks::b ... FAILED\n" + failures},
+        {"terse", "\nrunning 4 tests\nblocks::a --- FAILED\nblocks::b --- FAILED\n" + failures},
+        {"json",
+         "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 4 }\n"
+         "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"blocks::a\" }\n"
+         "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"blocks::b\" }\n"
+         "{ \"type\": \"test\", \"name\": \"blocks::a" +
+             json_failed + "{ \"type\": \"test\", \"name\": \"blocks::b" + json_failed +
+             "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 0, \"failed\": 2, "
+             "\"ignored\": 0, \"measured\": 0, \"filtered_out\": 6, \"exec_time\": X }\n"},
+        {"junit",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
+         "package=\"test\" id=\"0\" errors=\"0\" failures=\"2\" tests=\"4\" skipped=\"0\" >"
+         "<testcase classname=\"unknown\" name=\"blocks::a" +
+             junit_case + "<testcase classname=\"unknown\" name=\"blocks::b" + junit_case +
+             "<system-out/><system-err/></testsuite></testsuites>\n"},
+    };
+    for (const auto& f : formats) {
+      SCOPED_TRACE(signal.name + " " + f.format);
+      std::vector<std::string> args = {"--test-threads=2", "--format=" + f.format, "--exact"};
+      args.insert(args.end(), checks.begin(), checks.end());
+      const ProbeRun r = run_probe(args, {}, {{"all waiting\n", signal.number, 0ms, true}});
+      EXPECT_FALSE(r.result.timed_out);
+      EXPECT_EQ(r.result.signal, signal.number);
+      EXPECT_EQ(masked(r.result.out), f.expected);
+      EXPECT_EQ(r.result.err, DEPRECATED +
+                                  "all waiting\nnote: 2 checks did not run: blocks::c, "
+                                  "blocks::passes\n");
+      EXPECT_EQ(masked(r.log),
+                "failed: " + message + " blocks::a\nfailed: " + message + " blocks::b\n");
+    }
+  }
+}
+
+// With backtraces asked for, each interrupted check's current stack follows on standard error
+// under its name; a check whose thread blocks every signal shows none, and the report is
+// finished all the same.
+TEST(Stop, InterruptShowsTheStacks) {
+  SKIP_WHEN_SANITIZED();
+  const ProbeRun r =
+      run_probe({"--test-threads=2", "--exact", "blocks::a", "blocks::masks_signals"},
+                {"SCENERY_BACKTRACE=1"}, {{"all waiting\n", SIGTERM, 0ms, true}});
+  EXPECT_EQ(r.result.signal, SIGTERM);
+  const std::string err = masked(r.result.err);
+  const std::string a_head =
+      "\ncheck blocks::a was interrupted by SIGTERM (15) after X.X s\nstack backtrace:\n";
+  const std::size_t a_at = err.find(a_head);
+  ASSERT_NE(a_at, std::string::npos) << err;
+  const std::size_t masked_at = err.find(
+      "\ncheck blocks::masks_signals was interrupted by SIGTERM (15) after X.X s\n"
+      "stack backtrace: not available\n");
+  ASSERT_NE(masked_at, std::string::npos) << err;
+  const std::size_t frame_at = err.find("blocked_wait()", a_at);
+  EXPECT_LT(frame_at, masked_at) << err;
+  EXPECT_TRUE(masked(r.result.out).ends_with(summary(0, 2, REGISTRY_SIZE - 2)));
+}
+
+// A second interrupt while the first is being reported (here held up by a thread that does not
+// answer for its stack) ends the process at once.
+TEST(Stop, SecondInterruptEndsAtOnce) {
+  SKIP_WHEN_SANITIZED();
+  const ProbeRun r =
+      run_probe({"--test-threads=1", "--exact", "blocks::masks_signals"},
+                {"SCENERY_BACKTRACE=1", "STOP_PROBE_BLOCKING=1"},
+                {{"all waiting\n", SIGINT, 0ms, true}, {"all waiting\n", SIGINT, 300ms, true}});
+  EXPECT_FALSE(r.result.timed_out);
+  EXPECT_EQ(r.result.signal, SIGINT);
+  EXPECT_EQ(r.result.out, "\nrunning 1 test\ntest blocks::masks_signals ... ");
+}
+
+// A handler the program installed before the run stays in place.
+TEST(Stop, ProgramsOwnHandlerIsKept) {
+  SKIP_WHEN_SANITIZED();
+  const ProbeRun r = run_probe({"--test-threads=1", "--exact", "blocks::a"},
+                               {"STOP_PROBE_OWN_HUP=1", "STOP_PROBE_BLOCKING=1"},
+                               {{"all waiting\n", SIGHUP, 0ms, true}});
+  EXPECT_EQ(r.result.exit_status, 7);
+  EXPECT_EQ(r.result.err, DEPRECATED + "all waiting\nthe program's own handler\n");
+}
+
+// A check that runs past the long-running period: with backtraces asked for, its current stack
+// follows the warning on standard error; standard output has the warning line only.
+TEST(Stop, HungCheckShowsWhere) {
+  SKIP_WHEN_SANITIZED();
+  const std::vector<std::string> args = {"--test-threads=2", "--exact", "blocks::a"};
+  const std::vector<std::string> env = {"STOP_PROBE_LONG_MS=200", "STOP_PROBE_BLOCKING=1"};
+  const std::string warning = "test blocks::a has been running for over 60 seconds\n";
+  const std::string head = "\ncheck blocks::a has been running for over 60 seconds\n";
+
+  std::vector<std::string> traced_env = env;
+  traced_env.push_back("SCENERY_BACKTRACE=1");
+  const ProbeRun traced = run_probe(args, traced_env, {{head, SIGTERM, 300ms, true}});
+  EXPECT_EQ(traced.result.signal, SIGTERM);
+  EXPECT_EQ(masked(traced.result.out).substr(0, 16 + warning.size()),
+            "\nrunning 1 test\n" + warning);
+  const std::string err = traced.result.err;
+  const std::size_t at = err.find(head + "stack backtrace:\n");
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_NE(err.find("blocked_wait()", at), std::string::npos) << err;
+
+  const ProbeRun plain = run_probe(args, env, {{warning, SIGTERM, 0ms, false}});
+  EXPECT_EQ(plain.result.signal, SIGTERM);
+  EXPECT_EQ(plain.result.err, DEPRECATED + "all waiting\n");
+  EXPECT_TRUE(masked(plain.result.out).starts_with("\nrunning 1 test\n" + warning));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,172 @@
+// A check program for the tests of runs that stop short: checks that crash together, checks that
+// crash on threads they started, and checks that block until the run is interrupted. Run by the
+// real runner; STOP_PROBE_LONG_MS shortens the long-running period, STOP_PROBE_TOGETHER says how
+// many crashing checks wait for each other, STOP_PROBE_OWN_HUP installs a SIGHUP handler of the
+// program's own before the run.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <checkrun/checkrun.hpp>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+// The runner's inside, which a test program may use beside the public header:
+#include "runner/run/harness_presets.hpp"
+#include "runner/run/runner_main.hpp"
+#include "tests/programs/probe_descriptor.hpp"
+
+namespace {
+
+using checkrun::here;
+
+constexpr std::string_view SOURCE = here().path;
+
+std::size_t setting(const char* name, std::size_t fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? static_cast<std::size_t>(std::strtoul(value, nullptr, 10)) : fallback;
+}
+
+// Direct writes to standard error, outside any capture: the tests wait for them.
+void tell(std::string_view text) { (void)!::write(STDERR_FILENO, text.data(), text.size()); }
+
+// The crashing checks wait here until as many of them as are to crash together have come, for a
+// second at most, so that their faults fall within microseconds of each other.
+std::atomic<std::size_t> arrived{0};
+void wait_for_the_others() {
+  const std::size_t together = setting("STOP_PROBE_TOGETHER", 2);
+  arrived.fetch_add(1);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (arrived.load() < together && std::chrono::steady_clock::now() < give_up) {
+  }
+}
+
+constexpr std::size_t SEGV_LINE = __LINE__ + 1;
+void crashes_segv() {
+  checkrun::print("segv\n");
+  wait_for_the_others();
+  volatile int* volatile target = nullptr;
+  *target = 1;
+}
+
+constexpr std::size_t FPE_LINE = __LINE__ + 1;
+void crashes_fpe() {
+  checkrun::print("fpe\n");
+  wait_for_the_others();
+  volatile int numerator = 1;
+  volatile int zero = 0;
+  checkrun::print(std::to_string(numerator / zero));
+}
+
+constexpr std::size_t ILL_LINE = __LINE__ + 1;
+void crashes_ill() {
+  checkrun::print("ill\n");
+  wait_for_the_others();
+  __builtin_trap();
+}
+
+[[gnu::noinline]] void dereference_null() {
+  volatile int* volatile target = nullptr;
+  *target = 1;
+}
+
+constexpr std::size_t IN_THREAD_LINE = __LINE__ + 1;
+void crashes_in_thread() {
+  checkrun::print("before the thread\n");
+  std::thread child([] { dereference_null(); });
+  child.join();
+}
+
+void* grandchild(void*) {
+  dereference_null();
+  return nullptr;
+}
+
+constexpr std::size_t IN_GRANDCHILD_LINE = __LINE__ + 1;
+void crashes_in_grandchild() {
+  checkrun::print("before the threads\n");
+  std::thread child([] {
+    pthread_t thread;
+    if (::pthread_create(&thread, nullptr, grandchild, nullptr) == 0)
+      ::pthread_join(thread, nullptr);
+  });
+  child.join();
+}
+
+// The blocking checks tell standard error once all that are to block have started.
+std::atomic<std::size_t> waiting{0};
+
+[[gnu::noinline]] void blocked_wait() {
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+void block() {
+  checkrun::print("waiting\n");
+  if (waiting.fetch_add(1) + 1 == setting("STOP_PROBE_BLOCKING", 2)) tell("all waiting\n");
+  blocked_wait();
+}
+
+constexpr std::size_t BLOCKS_A_LINE = __LINE__ + 1;
+void blocks_a() { block(); }
+
+constexpr std::size_t BLOCKS_B_LINE = __LINE__ + 1;
+void blocks_b() { block(); }
+
+constexpr std::size_t BLOCKS_C_LINE = __LINE__ + 1;
+void blocks_c() { block(); }
+
+// Blocks every signal on its thread, so that its stack cannot be taken.
+constexpr std::size_t MASKED_LINE = __LINE__ + 1;
+void masks_signals() {
+  sigset_t all;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  block();
+}
+
+constexpr std::size_t PASSES_LINE = __LINE__ + 1;
+void passes() { checkrun::print("passed\n"); }
+
+checkrun::CheckDescriptor descriptor(std::string_view module, std::string_view name,
+                                     std::size_t line, checkrun::CheckFn entry) {
+  return probes::descriptor(module, name, SOURCE, line, entry);
+}
+
+// In ascending byte order of the names, as a registry is.
+std::vector<checkrun::CheckDescriptor> registry() {
+  return {
+      descriptor("blocks", "a", BLOCKS_A_LINE, blocks_a),
+      descriptor("blocks", "b", BLOCKS_B_LINE, blocks_b),
+      descriptor("blocks", "c", BLOCKS_C_LINE, blocks_c),
+      descriptor("blocks", "masks_signals", MASKED_LINE, masks_signals),
+      descriptor("blocks", "passes", PASSES_LINE, passes),
+      descriptor("threads", "crashes_in_grandchild", IN_GRANDCHILD_LINE, crashes_in_grandchild),
+      descriptor("threads", "crashes_in_thread", IN_THREAD_LINE, crashes_in_thread),
+      descriptor("together", "fpe", FPE_LINE, crashes_fpe),
+      descriptor("together", "ill", ILL_LINE, crashes_ill),
+      descriptor("together", "segv", SEGV_LINE, crashes_segv),
+  };
+}
+
+void own_hangup_handler(int) {
+  tell("the program's own handler\n");
+  ::_exit(7);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  checkrun::start_process();
+  if (std::getenv("STOP_PROBE_OWN_HUP") != nullptr) ::signal(SIGHUP, own_hangup_handler);
+  checkrun::HarnessPresets presets;
+  presets.long_running_period = std::chrono::milliseconds(setting("STOP_PROBE_LONG_MS", 60000));
+  checkrun::run_main(checkrun::utf8_arguments(argc, argv), registry(), presets,
+                     checkrun::RunPresets{});
+  return 0;
+}
