@@ -74,16 +74,18 @@ void alert_on_interrupt(ResultChannelPtr channel) {
 }
 
 std::string interrupt_message(int signal, std::chrono::nanoseconds ran) {
+  // Only the three interrupts are caught; any other signal goes by its number.
   std::string name = "signal " + std::to_string(signal);
   for (const InterruptName& interrupt : INTERRUPTS) {
-    if (interrupt.signal == signal) name = interrupt.name;
+    if (interrupt.signal == signal)
+      name = std::string(interrupt.name) + " (" + name.substr(7) + ")";
   }
   const auto tenths = static_cast<std::uint64_t>(
       std::max<std::int64_t>(0,
                              std::chrono::duration_cast<std::chrono::milliseconds>(ran).count()) /
       100);
-  return "interrupted by " + name + " (" + std::to_string(signal) + ") after " +
-         std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+  return "interrupted by " + name + " after " + std::to_string(tenths / 10) + "." +
+         std::to_string(tenths % 10) + " s";
 }
 
 }  // namespace checkrun

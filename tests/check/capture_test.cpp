@@ -2,11 +2,16 @@
 #include "runner/check/capture.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <checkrun/checkrun.hpp>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <utility>
+
+#include "runner/check/check_thread.hpp"
 
 namespace {
 
@@ -46,6 +51,39 @@ TEST(Capture, StartedThreadsInheritTheTarget) {
   child.join();
   checkrun::print("parent");
   EXPECT_EQ(buffer->take(), "child grandchild parent");
+}
+
+// A thread started by a check's thread belongs to the same check, at any depth and however it
+// is started, also without capture; a thread started outside a check belongs to none.
+TEST(Capture, StartedThreadsBelongToTheCheck) {
+  using checkrun::detail::current_check;
+  const auto membership_of_started = [] {
+    std::uint64_t seen = 0;
+    bool member = false;
+    std::thread([&] {
+      // A grandchild, started with the C library's call.
+      pthread_t thread;
+      auto start = [](void* out) -> void* {
+        auto* seen_here = static_cast<std::pair<bool, std::uint64_t>*>(out);
+        *seen_here = {current_check.member, current_check.id};
+        return nullptr;
+      };
+      std::pair<bool, std::uint64_t> grandchild{false, 0};
+      ASSERT_EQ(::pthread_create(&thread, nullptr, start, &grandchild), 0);
+      ::pthread_join(thread, nullptr);
+      EXPECT_EQ(grandchild.first, current_check.member);
+      EXPECT_EQ(grandchild.second, current_check.id);
+      member = current_check.member;
+      seen = current_check.id;
+    }).join();
+    return std::pair{member, seen};
+  };
+  EXPECT_EQ(membership_of_started(), std::pair(false, std::uint64_t{0}));
+  const checkrun::detail::CheckMembership before = current_check;
+  current_check = {true, 42, nullptr};
+  const auto inside = membership_of_started();
+  current_check = before;
+  EXPECT_EQ(inside, std::pair(true, std::uint64_t{42}));
 }
 
 TEST(Capture, ThreadsPrintingTogetherLoseNothing) {

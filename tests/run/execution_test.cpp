@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <mutex>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 
 #include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/run/interrupt.hpp"
 #include "runner/run/log_file.hpp"
 #include "runner/run/schedule.hpp"
 #include "runner/run/selection.hpp"
@@ -392,6 +394,25 @@ TEST(NotRunNote, CountsAndNames) {
   EXPECT_EQ(not_run_note(views),
             "note: 12 checks did not run: c::0, c::1, c::2, c::3, c::4, c::5, c::6, c::7, c::8, "
             "c::9 and 2 more\n");
+}
+
+// The signal's name and number, and the time run in tenths of a second, rounded down.
+TEST(InterruptMessage, NamesTheSignalAndTheTimeRun) {
+  using std::chrono::milliseconds;
+  const struct {
+    int signal;
+    std::chrono::nanoseconds ran;
+    std::string message;
+  } cases[] = {
+      {SIGTERM, milliseconds(12'345), "interrupted by SIGTERM (15) after 12.3 s"},
+      {SIGINT, milliseconds(0), "interrupted by SIGINT (2) after 0.0 s"},
+      {SIGHUP, milliseconds(99), "interrupted by SIGHUP (1) after 0.0 s"},
+      {SIGTERM, milliseconds(100), "interrupted by SIGTERM (15) after 0.1 s"},
+      {SIGINT, std::chrono::hours(2), "interrupted by SIGINT (2) after 7200.0 s"},
+      {SIGTERM, milliseconds(-5), "interrupted by SIGTERM (15) after 0.0 s"},
+      {SIGUSR1, milliseconds(1'999), "interrupted by signal 10 after 1.9 s"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(interrupt_message(c.signal, c.ran), c.message);
 }
 
 }  // namespace
