@@ -32,7 +32,7 @@ const std::string PROBE = E2E_STOP_PROBE_PATH;
 const std::string SOURCE = "tests/programs/stop_probe_main.cpp";
 const std::string NOTE =
     "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
-constexpr int REGISTRY_SIZE = 10;
+constexpr int REGISTRY_SIZE = 11;
 
 struct ProbeRun {
   ChildResult result;
@@ -162,6 +162,31 @@ TEST(Stop, CrashOnThreadsTheCheckStarted) {
   }
 }
 
+// Forty threads of one check crash at once: the check is reported once, with its output; the
+// crashes recorded (sixteen at most) each get their failure text; the report is finished and the
+// process ends by the signal, without waiting for the threads held beyond the limit.
+TEST(Stop, CrashStormIsBounded) {
+  SKIP_WHEN_SANITIZED();
+  const std::string name = "threads::storm";
+  const ProbeRun r = run_probe({"--test-threads=2", "--exact", name});
+  EXPECT_FALSE(r.result.timed_out);
+  EXPECT_EQ(r.result.signal, SIGSEGV);
+  EXPECT_EQ(masked(r.result.out),
+            "\nrunning 1 test\nbefore the storm\ntest " + name +
+                " ... FAILED\n\nfailures:\n\n---- " + name +
+                " stdout ----\nbefore the storm\nnote: received signal SIGSEGV (11, Segmentation "
+                "fault)\n\nfailures:\n    " +
+                name + "\n" + summary(0, 1, REGISTRY_SIZE - 1));
+  const std::string err = masked(r.result.err);
+  std::size_t texts = 0;
+  for (std::size_t at = err.find("\nthread '" + name + "' (TID) failed at ");
+       at != std::string::npos; at = err.find("\nthread '" + name + "' (TID) failed at ", at + 1)) {
+    ++texts;
+  }
+  EXPECT_GE(texts, 2u) << err;
+  EXPECT_LE(texts, 16u) << err;
+}
+
 // Interrupting a run whose checks block: the checks still running are reported failed with the
 // signal and how long they ran, those never started are left out of the counts and named on
 // standard error, every report is finished, and the process ends by the signal.
@@ -201,7 +226,8 @@ TEST(Stop, InterruptFinishesEveryReport) {
          "{ \"type\": \"test\", \"name\": \"blocks::a" +
              json_failed + "{ \"type\": \"test\", \"name\": \"blocks::b" + json_failed +
              "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 0, \"failed\": 2, "
-             "\"ignored\": 0, \"measured\": 0, \"filtered_out\": 6, \"exec_time\": X }\n"},
+             "\"ignored\": 0, \"measured\": 0, \"filtered_out\": " +
+             std::to_string(REGISTRY_SIZE - 4) + ", \"exec_time\": X }\n"},
         {"junit",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
          "package=\"test\" id=\"0\" errors=\"0\" failures=\"2\" tests=\"4\" skipped=\"0\" >"

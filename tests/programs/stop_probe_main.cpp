@@ -99,6 +99,15 @@ void crashes_in_grandchild() {
   child.join();
 }
 
+// Many threads of one check crash at once: more than the runner records.
+constexpr std::size_t STORM_LINE = __LINE__ + 1;
+void crash_storm() {
+  checkrun::print("before the storm\n");
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 40; ++i) threads.emplace_back([] { dereference_null(); });
+  for (std::thread& thread : threads) thread.join();
+}
+
 // The blocking checks tell standard error once all that are to block have started.
 std::atomic<std::size_t> waiting{0};
 
@@ -148,6 +157,7 @@ std::vector<checkrun::CheckDescriptor> registry() {
       descriptor("blocks", "passes", PASSES_LINE, passes),
       descriptor("threads", "crashes_in_grandchild", IN_GRANDCHILD_LINE, crashes_in_grandchild),
       descriptor("threads", "crashes_in_thread", IN_THREAD_LINE, crashes_in_thread),
+      descriptor("threads", "storm", STORM_LINE, crash_storm),
       descriptor("together", "fpe", FPE_LINE, crashes_fpe),
       descriptor("together", "ill", ILL_LINE, crashes_ill),
       descriptor("together", "segv", SEGV_LINE, crashes_segv),
