@@ -122,7 +122,8 @@ ChildResult run_child(const ChildSpec& spec) {
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     // The broken-pipe signal at its default action: a program that forgot to ignore it dies.
-    ::signal(SIGPIPE, SIG_DFL);
+    // The interrupts too, which a shell that started the tests in the background ignores.
+    for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(signal, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);

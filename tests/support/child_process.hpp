@@ -56,8 +56,8 @@ struct ChildResult {
   bool timed_out = false;
 };
 
-/// Starts the child with the broken-pipe signal at its default action and no core file,
-/// collects its output until both streams close and waits for it.
+/// Starts the child with the broken-pipe and interrupt signals at their default actions and no
+/// core file, collects its output until both streams close and waits for it.
 ChildResult run_child(const ChildSpec& spec);
 
 /// A clean environment: PATH and the caller's sanitizer options, with ThreadSanitizer halting
