@@ -12,17 +12,21 @@
 #include <variant>
 
 #include "runner/base/environment.hpp"
+#include "runner/base/file_sink.hpp"
 #include "runner/base/output_sink.hpp"
 #include "runner/base/settings.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/cli/options.hpp"
+#include "runner/report/junit_writer.hpp"
 #include "runner/report/report_writer.hpp"
+#include "runner/report/tee_writer.hpp"
 #include "runner/report/writer_factory.hpp"
 #include "runner/run/interrupt.hpp"
 #include "runner/run/list_mode.hpp"
 #include "runner/run/log_file.hpp"
 #include "runner/run/schedule.hpp"
+#include "runner/run/test_environment.hpp"
 #include "runner/run/thread_count.hpp"
 #include "runner/terminal/color_sink.hpp"
 #include "runner/worker/crash_guard.hpp"
@@ -54,17 +58,32 @@ void write_stderr(std::string_view text) {
   end_process(FAILURE_STATUS);
 }
 
-// The console run with its writer and log file; the writer, its sink and the log file are gone
-// when this returns, so everything they hold has been handed on.
+// The console run with its writers and log file; the writers, their sinks and the log file are
+// gone when this returns, so everything they hold has been handed on.
 std::expected<bool, RunError> console_run(const RunnerOptions& options,
                                           const std::vector<CheckDescriptor>& checks,
-                                          const HarnessPresets& presets, std::size_t threads) {
+                                          const HarnessPresets& presets, std::size_t threads,
+                                          const TestEnvironment& environment) {
   const bool color = use_color(options.color, !options.nocapture, ::isatty(STDOUT_FILENO) == 1);
   const std::unique_ptr<OutputSink> sink = make_stdout_sink(process_environment_bytes(), color);
   const bool multi_worker = threads > 1;
-  const std::unique_ptr<ReportWriter> writer = make_run_writer(
-      options.format, *sink,
-      RunWriterSettings{color, multi_worker, options.time_options, options.show_output});
+  const RunWriterSettings writer_settings{color, multi_worker, options.time_options,
+                                          options.show_output};
+  const std::unique_ptr<ReportWriter> writer =
+      make_run_writer(options.format, *sink, writer_settings);
+
+  // The build system's JUnit file gets the document --format junit writes, whatever goes to
+  // standard output.
+  std::optional<FileSink> junit_sink;
+  std::optional<JunitWriter> junit;
+  std::optional<TeeWriter> both;
+  if (environment.junit_file) {
+    auto created = FileSink::create(*environment.junit_file);
+    if (!created) return std::unexpected(std::move(created.error()));
+    junit_sink.emplace(std::move(*created));
+    junit.emplace(*junit_sink, writer_settings);
+    both.emplace(*writer, *junit);
+  }
 
   std::optional<LogFile> log;
   if (options.logfile) {
@@ -73,8 +92,10 @@ std::expected<bool, RunError> console_run(const RunnerOptions& options,
     log.emplace(std::move(*created));
   }
 
-  return run_console(options, checks, *writer, log ? &*log : nullptr,
-                     ScheduleSettings{threads, presets, writes_crash_output_raw(options.format)});
+  return run_console(options, checks, both ? static_cast<ReportWriter&>(*both) : *writer,
+                     log ? &*log : nullptr,
+                     ScheduleSettings{threads, presets, writes_crash_output_raw(options.format),
+                                      environment.shard});
 }
 
 }  // namespace
@@ -98,7 +119,7 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   if (const auto* failure = std::get_if<SettingFailure>(&parsed))
     fail_main(here(), failure->message);
 
-  const RunnerOptions& options = std::get<RunnerOptions>(parsed);
+  RunnerOptions& options = std::get<RunnerOptions>(parsed);
   // No line end: whatever comes next on standard error continues this line.
   if (options.logfile) write_stderr("warning: `--logfile` is deprecated");
 
@@ -124,6 +145,18 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
       options.test_threads, threads_setting,
       options.test_threads || threads_setting ? std::nullopt : available_parallelism());
 
+  // What a build system's test runner asks for, read before anything runs.
+  auto environment = read_test_environment(process_environment());
+  if (!environment) {
+    write_stderr("error: " + environment.error() + "\n");
+    end_process(FAILURE_STATUS);
+  }
+  if (environment->filter) options.filters.push_back(*environment->filter);
+  // Both files only tell the build system something; one that cannot be made changes nothing
+  // in the run.
+  if (environment->shard_status_file) (void)touch_file(*environment->shard_status_file);
+  if (environment->premature_exit_file) (void)touch_file(*environment->premature_exit_file);
+
   // Both hooks are process-wide and go in before any check runs. Without capture they change
   // nothing that shows: no thread has a capture target, so printing goes straight to the streams.
   install_stream_capture();
@@ -132,7 +165,7 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   // An interrupt from here on finishes the report before it ends the process.
   install_interrupt_handlers();
 
-  const auto succeeded = console_run(options, checks, presets, threads);
+  const auto succeeded = console_run(options, checks, presets, threads, *environment);
   // A crashed check has been reported as far as the report could go; the process ends by its
   // signal, so that the status (and a core dump) tell what happened.
   if (const std::optional<CrashRecord> crash = crash_record()) {
@@ -155,6 +188,8 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
       fail_main(failure->pos, failure->message);
     fail_with_io_error(std::get<IoError>(succeeded.error()));
   }
+  // The run ended normally, passed or failed: the marker of a premature exit goes.
+  if (environment->premature_exit_file) (void)::unlink(environment->premature_exit_file->c_str());
   if (!*succeeded) end_process(FAILURE_STATUS);
 }
 

@@ -516,6 +516,7 @@ std::expected<bool, RunError> run_console(const RunnerOptions& options,
   const Clock::time_point suite_start = Clock::now();
 
   std::vector<CheckDescriptor> selected = select_checks(options, registry);
+  if (schedule.shard) selected = shard_of(std::move(selected), *schedule.shard);
   if (!options.run_benches) {
     for (CheckDescriptor& check : selected) check.bench = false;
   }

@@ -22,6 +22,7 @@
 #include "runner/run/execution.hpp"
 #include "runner/run/harness_presets.hpp"
 #include "runner/run/log_file.hpp"
+#include "runner/run/test_environment.hpp"
 
 namespace checkrun {
 
@@ -35,6 +36,8 @@ struct ScheduleSettings {
   HarnessPresets presets{};  ///< the long-running period and the thread-creation test hook
   /// A crashed check's output goes to standard output as it stands (writes_crash_output_raw).
   bool raw_crash_output = true;
+  /// Only this shard of the selected checks runs; the others count as filtered out.
+  std::optional<Shard> shard{};
 };
 
 /// The note on standard error after a crash's failure text naming the checks that did not run

@@ -1,0 +1,31 @@
+// One run reported by two writers at once: the report on standard output and a JUnit file.
+#ifndef RUNNER_REPORT_TEE_WRITER_HPP
+#define RUNNER_REPORT_TEE_WRITER_HPP
+
+#include "runner/report/report_writer.hpp"
+
+namespace checkrun {
+
+/// Hands every event to `first`, then to `second`; the first error of either ends the event.
+/// The run's success is the first writer's. Both must outlive the tee.
+class TeeWriter final : public ReportWriter {
+ public:
+  TeeWriter(ReportWriter& first, ReportWriter& second) : first_(first), second_(second) {}
+
+  IoResult begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) override;
+  IoResult check_started(const CheckDescriptor& check) override;
+  IoResult check_running_long(const CheckDescriptor& check) override;
+  IoResult end_line_in_progress() override;
+  IoResult check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
+                          std::optional<CheckTime> time, std::string_view captured,
+                          const RunTally& tally) override;
+  std::expected<bool, IoError> end_run(const RunTally& tally) override;
+
+ private:
+  ReportWriter& first_;
+  ReportWriter& second_;
+};
+
+}  // namespace checkrun
+
+#endif

@@ -1,0 +1,221 @@
+// A build system's test environment, on the built scenery-bake and stop probe: shards, the JUnit
+// file, the premature-exit marker, the filter, and their errors.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.hpp"
+#include "tests/support/normalise.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace e2e {
+namespace {
+
+using namespace testsupport;
+using namespace std::chrono_literals;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+ChildResult bake(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  return run_program(E2E_SCENERY_BAKE_PATH, "scenery-bake", args, env);
+}
+
+// The names of the checks a pretty report says passed.
+std::vector<std::string> passed_names(const std::string& out) {
+  std::vector<std::string> names;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("test ") && line.ends_with(" ... ok"))
+      names.push_back(line.substr(5, line.size() - 5 - 7));
+  }
+  return names;
+}
+
+std::vector<std::string> all_names() {
+  const ChildResult listed = bake({"--list", "--format=terse"}, {});
+  std::vector<std::string> names;
+  std::istringstream lines(listed.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with(": test")) names.push_back(line.substr(0, line.size() - 6));
+  }
+  return names;
+}
+
+// For totals 1 to 5, the shards together run every check exactly once, each shard's counts are
+// its own (the rest filtered out), and the status file is touched.
+TEST(TestEnvironment, ShardsRunEveryCheckExactlyOnce) {
+  const std::vector<std::string> every = all_names();
+  ASSERT_EQ(every.size(), 16u);
+  for (std::size_t total = 1; total <= 5; ++total) {
+    std::map<std::string, int> runs;
+    for (std::size_t index = 0; index < total; ++index) {
+      SCOPED_TRACE(std::to_string(index) + " of " + std::to_string(total));
+      TempDir dir;
+      const std::string status = dir.file("status");
+      const ChildResult r =
+          bake({"--test-threads=2"},
+               {"TEST_TOTAL_SHARDS=" + std::to_string(total),
+                "TEST_SHARD_INDEX=" + std::to_string(index), "TEST_SHARD_STATUS_FILE=" + status});
+      EXPECT_EQ(r.exit_status, 0);
+      EXPECT_TRUE(std::filesystem::exists(status));
+      const std::vector<std::string> names = passed_names(r.out);
+      // The shard is every total-th check of the selection, from the index on.
+      std::vector<std::string> expected;
+      for (std::size_t at = index; at < every.size(); at += total) expected.push_back(every[at]);
+      std::vector<std::string> sorted = names;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(sorted, expected);
+      EXPECT_NE(normalise(r.out).find("test result: ok. " + std::to_string(names.size()) +
+                                      " passed; 0 failed; 0 ignored; 0 measured; " +
+                                      std::to_string(16 - names.size()) + " filtered out;"),
+                std::string::npos)
+          << r.out;
+      for (const std::string& name : names) ++runs[name];
+    }
+    EXPECT_EQ(runs.size(), every.size());
+    for (const auto& [name, count] : runs) EXPECT_EQ(count, 1) << name;
+  }
+  // A shard of a selection: filters first, then the shard; an empty shard passes.
+  const ChildResult empty = bake({"--exact", "tests::parse_hex_u32_rejects_decimal"},
+                                 {"TEST_TOTAL_SHARDS=2", "TEST_SHARD_INDEX=1"});
+  EXPECT_EQ(empty.exit_status, 0);
+  EXPECT_EQ(normalise(empty.out),
+            "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 16 "
+            "filtered out; finished in X.XXs\n\n");
+}
+
+// Shard values that cannot be used end the run before anything runs.
+TEST(TestEnvironment, ShardErrors) {
+  const struct {
+    std::string total, index, message;
+  } cases[] = {
+      {"x", "0", "error: TEST_TOTAL_SHARDS is not a decimal number: `x`\n"},
+      {"3", "-1", "error: TEST_SHARD_INDEX is not a decimal number: `-1`\n"},
+      {"3", "+1", "error: TEST_SHARD_INDEX is not a decimal number: `+1`\n"},
+      {"3", "3", "error: TEST_SHARD_INDEX (3) is not below TEST_TOTAL_SHARDS (3)\n"},
+      {"0", "0", "error: TEST_SHARD_INDEX (0) is not below TEST_TOTAL_SHARDS (0)\n"},
+      {"99999999999999999999", "0",
+       "error: TEST_TOTAL_SHARDS is not a decimal number: `99999999999999999999`\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.total + " " + c.index);
+    TempDir dir;
+    const std::string marker = dir.file("premature");
+    const ChildResult r = bake({}, {"TEST_TOTAL_SHARDS=" + c.total, "TEST_SHARD_INDEX=" + c.index,
+                                    "TEST_PREMATURE_EXIT_FILE=" + marker});
+    EXPECT_EQ(r.exit_status, 101);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+  }
+}
+
+// The JUnit file holds what --format junit writes, whatever goes to standard output; with both,
+// the two are the same bytes.
+TEST(TestEnvironment, JunitFileIsTheJunitReport) {
+  TempDir dir;
+  const std::string file = dir.file("test.xml");
+  const std::vector<std::string> unstable = {"SCENERY_CHECK_UNSTABLE=1"};
+  // One worker, so that the results come in the same order every time.
+  const ChildResult junit =
+      bake({"--test-threads=1", "-Zunstable-options", "--format=junit"}, unstable);
+  ASSERT_EQ(junit.exit_status, 0);
+
+  const ChildResult pretty = bake({"--test-threads=1"}, {"XML_OUTPUT_FILE=" + file});
+  EXPECT_EQ(pretty.exit_status, 0);
+  EXPECT_TRUE(pretty.out.starts_with("\nrunning 16 tests\ntest tests::"));
+  EXPECT_EQ(read_file(file), junit.out);
+
+  const ChildResult both = bake({"--test-threads=1", "-Zunstable-options", "--format=junit"},
+                                {"SCENERY_CHECK_UNSTABLE=1", "XML_OUTPUT_FILE=" + file});
+  EXPECT_EQ(both.exit_status, 0);
+  EXPECT_EQ(read_file(file), both.out);
+  EXPECT_EQ(both.out, junit.out);
+
+  // A file that cannot be made is an I/O error before anything runs.
+  const ChildResult unwritable = bake({}, {"XML_OUTPUT_FILE=" + dir.file("missing/test.xml")});
+  EXPECT_EQ(unwritable.exit_status, 101);
+  EXPECT_EQ(unwritable.out, "");
+  EXPECT_EQ(unwritable.err,
+            "error: io error when listing tests: No such file or directory (os error 2)\n");
+}
+
+// The marker of a premature exit is there while the run goes on and gone when it ends, passed
+// or failed; a crash and an interrupt leave it, and the JUnit file is complete after both.
+TEST(TestEnvironment, PrematureExitMarkerAndJunitFileAfterCrashAndInterrupt) {
+  TempDir dir;
+  const std::string marker = dir.file("premature");
+  const std::string xml = dir.file("test.xml");
+  const std::vector<std::string> env = {"TEST_PREMATURE_EXIT_FILE=" + marker,
+                                        "XML_OUTPUT_FILE=" + xml};
+  EXPECT_EQ(bake({}, env).exit_status, 0);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_EQ(bake({"--exact", "tests::none"}, env).exit_status, 0);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  if (SANITIZED) GTEST_SKIP() << "the runner leaves signals to the sanitizer in this build";
+
+  ChildSpec spec;
+  spec.path = E2E_STOP_PROBE_PATH;
+  spec.env = base_environment();
+  spec.env.insert(spec.env.end(), env.begin(), env.end());
+  spec.timeout = 30s;
+
+  // A failing run: the crash of one check.
+  spec.args = {"stop", "--exact", "threads::crashes_in_thread"};
+  const ChildResult crashed = run_child(spec);
+  EXPECT_EQ(crashed.signal, SIGSEGV);
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  const std::string crash_doc = read_file(xml);
+  EXPECT_TRUE(crash_doc.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites>"));
+  EXPECT_NE(crash_doc.find("name=\"threads::crashes_in_thread\" time=\"0\"><failure "
+                           "message=\"received signal SIGSEGV (11, Segmentation fault)\""),
+            std::string::npos)
+      << crash_doc;
+  EXPECT_TRUE(crash_doc.ends_with("</testsuite></testsuites>\n")) << crash_doc;
+
+  // A run ended by the build system's SIGTERM: the check still running is named.
+  std::filesystem::remove(marker);
+  spec.args = {"stop", "--test-threads=2", "--exact", "blocks::a"};
+  spec.env.push_back("STOP_PROBE_BLOCKING=1");
+  spec.signals = {{"all waiting\n", SIGTERM, 0ms, true}};
+  const ChildResult interrupted = run_child(spec);
+  EXPECT_EQ(interrupted.signal, SIGTERM);
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  const std::string interrupt_doc = read_file(xml);
+  EXPECT_TRUE(std::regex_search(
+      interrupt_doc, std::regex("name=\"blocks::a\" time=\"0\"><failure message=\"interrupted by "
+                                "SIGTERM \\(15\\) after [0-9]+\\.[0-9] s\"")))
+      << interrupt_doc;
+  EXPECT_TRUE(interrupt_doc.ends_with("</testsuite></testsuites>\n")) << interrupt_doc;
+}
+
+// The build system's filter is one more filter, as a free argument would be.
+TEST(TestEnvironment, FilterIsOneMoreFilter) {
+  const ChildResult only = bake({"--test-threads=1"}, {"TESTBRIDGE_TEST_ONLY=parse_hex"});
+  EXPECT_EQ(only.exit_status, 0);
+  EXPECT_EQ(normalise(only.out),
+            "\nrunning 2 tests\ntest tests::parse_hex_u32_accepts_prefixed_and_bare ... ok\n"
+            "test tests::parse_hex_u32_rejects_decimal ... ok\n\ntest result: ok. 2 passed; 0 "
+            "failed; 0 ignored; 0 measured; 14 filtered out; finished in X.XXs\n\n");
+  const ChildResult with_argument =
+      bake({"--test-threads=1", "bake_mode"}, {"TESTBRIDGE_TEST_ONLY=parse_hex"});
+  EXPECT_EQ(passed_names(with_argument.out),
+            (std::vector<std::string>{"tests::bake_mode_parse_round_trip",
+                                      "tests::parse_hex_u32_accepts_prefixed_and_bare",
+                                      "tests::parse_hex_u32_rejects_decimal"}));
+  // Empty, it selects nothing of its own.
+  EXPECT_EQ(passed_names(bake({}, {"TESTBRIDGE_TEST_ONLY="}).out).size(), 16u);
+}
+
+}  // namespace
+}  // namespace e2e
