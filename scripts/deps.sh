@@ -23,6 +23,8 @@ if [ "${1:-}" = "--tests" ]; then
   have_cmd python3 || need+=(python3)
   have_cmd valgrind || need+=(valgrind)
   have_cmd clang-format || need+=(clang-format)
+  # A real Bazel runs a program of checks in shards (tests/bazel/sharded_run.sh).
+  have_cmd bazel || need+=(bazel-bootstrap)
 fi
 # What the benchmark script (bench/run.sh) needs besides the build; never the tests.
 if [ "${1:-}" = "--bench" ]; then
