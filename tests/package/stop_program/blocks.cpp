@@ -1,0 +1,12 @@
+// A check that blocks until the run is ended, and one that passes.
+#define CHECKRUN_MODULE "blocks"
+#include <checkrun/checkrun.hpp>
+#include <chrono>
+#include <thread>
+
+CHECKRUN_CHECK(waits) {
+  checkrun::print("waiting\n");
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+CHECKRUN_CHECK(passes) {}
