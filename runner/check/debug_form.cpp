@@ -3,6 +3,7 @@
 #include <charconv>
 #include <checkrun/checkrun.hpp>
 #include <cstdint>
+#include <cstdio>
 
 #include "runner/base/printable.hpp"
 #include "runner/base/text.hpp"
@@ -43,6 +44,33 @@ std::string quoted_text(std::string_view bytes) {
   }
   out += "\"";
   return out;
+}
+
+std::string address_text(const void* address) {
+  if (address == nullptr) return "nullptr";
+  char text[2 + 2 * sizeof(std::uintptr_t) + 1];
+  std::snprintf(text, sizeof text, "0x%jx",
+                static_cast<std::uintmax_t>(reinterpret_cast<std::uintptr_t>(address)));
+  return text;
+}
+
+std::string error_code_text(const std::error_code& code) {
+  return std::string(code.category().name()) + ":" + std::to_string(code.value()) + " (" +
+         code.message() + ")";
+}
+
+std::string duration_text(std::string count, std::intmax_t num, std::intmax_t den) {
+  struct Unit {
+    std::intmax_t num, den;
+    const char* suffix;
+  };
+  static constexpr Unit UNITS[] = {{1, 1'000'000'000, "ns"}, {1, 1'000'000, "us"},
+                                   {1, 1'000, "ms"},         {1, 1, "s"},
+                                   {60, 1, "min"},           {3600, 1, "h"}};
+  for (const Unit& unit : UNITS) {
+    if (unit.num == num && unit.den == den) return count + unit.suffix;
+  }
+  return count + "[" + std::to_string(num) + "/" + std::to_string(den) + "]s";
 }
 
 std::string decimal_text(long long value) { return std::to_string(value); }

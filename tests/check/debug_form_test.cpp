@@ -3,11 +3,20 @@
 
 #include <array>
 #include <checkrun/checkrun.hpp>
+#include <chrono>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <system_error>
+#include <tuple>
+#include <variant>
 #include <vector>
+
+#include "runner/check/capture.hpp"
 
 namespace elsewhere {
 
@@ -17,7 +26,38 @@ struct Colour {
 };
 std::string debug_form(const Colour& c) { return "Colour(" + std::to_string(c.code) + ")"; }
 
+// A type whose namespace is not ours to add to, shown through the formatter instead.
+struct Endpoint {
+  std::string host;
+  int port;
+};
+
+// A type with both a debug_form beside it and a formatter.
+struct Tint {
+  int code;
+};
+std::string debug_form(const Tint&) { return "never shown"; }
+
+// A type with no form at all.
+struct Opaque {};
+
+enum class Level : std::uint8_t { Low = 1, High = 200 };
+enum Signed { Minus = -3 };
+
 }  // namespace elsewhere
+
+template <>
+struct checkrun::debug_formatter<elsewhere::Endpoint> {
+  static std::string format(const elsewhere::Endpoint& e) {
+    return e.host + ":" + std::to_string(e.port);
+  }
+};
+
+// The formatter comes before a debug_form beside the type.
+template <>
+struct checkrun::debug_formatter<elsewhere::Tint> {
+  static std::string format(const elsewhere::Tint& t) { return "#" + std::to_string(t.code); }
+};
 
 namespace {
 
@@ -85,6 +125,44 @@ TEST(DebugText, NumbersListsTextsAndOtherNamespaces) {
             "[Colour(1), Colour(2)]");
 }
 
+// The built-in forms of the standard library's types, and the formatter of a type of elsewhere.
+TEST(DebugText, StandardTypesAndFormatters) {
+  using checkrun::detail::debug_text;
+  using namespace std::chrono_literals;
+  EXPECT_EQ(debug_text(std::optional<int>(5)), "Some(5)");
+  EXPECT_EQ(debug_text(std::optional<std::string>()), "None");
+  EXPECT_EQ(debug_text(std::pair<int, std::string>(1, "a")), R"((1, "a"))");
+  EXPECT_EQ(debug_text(std::tuple<int, bool, double>(1, false, 2.5)), "(1, false, 2.5)");
+  EXPECT_EQ(debug_text(std::tuple<>()), "()");
+  EXPECT_EQ(debug_text(std::variant<int, std::string>("x")), R"("x")");
+  EXPECT_EQ(debug_text(std::map<std::string, int>{{"a", 1}, {"b", 2}}), R"([("a", 1), ("b", 2)])");
+  EXPECT_EQ(debug_text(nullptr), "nullptr");
+  EXPECT_EQ(debug_text(static_cast<int*>(nullptr)), "nullptr");
+  EXPECT_EQ(debug_text(std::unique_ptr<int>()), "nullptr");
+  EXPECT_EQ(debug_text(std::shared_ptr<int>()), "nullptr");
+  int x = 0;
+  const std::string address = debug_text(&x);
+  EXPECT_TRUE(address.starts_with("0x")) << address;
+  const auto owned = std::make_unique<int>(3);
+  EXPECT_EQ(debug_text(owned), debug_text(owned.get()));
+  EXPECT_EQ(debug_text(elsewhere::Level::High), "elsewhere::Level(200)");
+  EXPECT_EQ(debug_text(elsewhere::Minus), "elsewhere::Signed(-3)");
+  EXPECT_EQ(debug_text(std::make_error_code(std::errc::no_such_file_or_directory)),
+            "generic:2 (No such file or directory)");
+  EXPECT_EQ(debug_text(1500ms), "1500ms");
+  EXPECT_EQ(debug_text(3s), "3s");
+  EXPECT_EQ(debug_text(2min), "2min");
+  EXPECT_EQ(debug_text(std::chrono::duration<double>(0.5)), "0.5s");
+  EXPECT_EQ(debug_text(std::chrono::duration<int, std::ratio<1, 3>>(5)), "5[1/3]s");
+  EXPECT_EQ(debug_text(elsewhere::Endpoint{"db", 5432}), "db:5432");
+  EXPECT_EQ(debug_text(std::optional<elsewhere::Endpoint>(elsewhere::Endpoint{"db", 1})),
+            "Some(db:1)");
+  EXPECT_EQ(debug_text(elsewhere::Tint{9}), "#9");
+  EXPECT_EQ(debug_text(elsewhere::Opaque{}), "<elsewhere::Opaque>");
+  // std::array stays a range.
+  EXPECT_EQ(debug_text(std::array<int, 2>{1, 2}), "[1, 2]");
+}
+
 TEST(MessageTemplates, ComparisonAndExtraction) {
   EXPECT_EQ(checkrun::detail::comparison_message("==", "1", "2"),
             "assertion `left == right` failed\n  left: 1\n right: 2");
@@ -95,3 +173,46 @@ TEST(MessageTemplates, ComparisonAndExtraction) {
 }
 
 }  // namespace
+
+namespace relations {
+
+// Operators that disagree with each other: each step must use the one it names.
+struct Inconsistent {
+  int v;
+  bool operator==(const Inconsistent& o) const { return v == o.v; }
+  bool operator!=(const Inconsistent&) const { return false; }
+  bool operator<(const Inconsistent& o) const { return v < o.v; }
+  bool operator<=(const Inconsistent&) const { return false; }
+  bool operator>(const Inconsistent& o) const { return v > o.v; }
+  bool operator>=(const Inconsistent&) const { return false; }
+};
+
+// Whether the relation's step passes for the two values; its failure text goes to a capture
+// buffer, which is dropped.
+template <class Relation>
+bool passes(const Inconsistent& left, const Inconsistent& right) {
+  const checkrun::CaptureTarget previous =
+      checkrun::set_capture(std::make_shared<checkrun::CaptureBuffer>());
+  bool passed = true;
+  try {
+    checkrun::detail::check_relation<Relation>(left, right, checkrun::here(), std::nullopt);
+  } catch (const checkrun::detail::CheckFailure&) {
+    passed = false;
+  }
+  checkrun::set_capture(previous);
+  return passed;
+}
+
+TEST(Relations, EachStepUsesItsOwnOperator) {
+  using namespace checkrun::detail;
+  const Inconsistent one{1}, two{2};
+  EXPECT_TRUE(passes<Equal>(one, one));
+  // 1 != 2 by the type's own operator is false, whatever == says.
+  EXPECT_FALSE(passes<NotEqual>(one, two));
+  EXPECT_TRUE(passes<Less>(one, two));
+  EXPECT_FALSE(passes<LessEqual>(one, two));
+  EXPECT_TRUE(passes<Greater>(two, one));
+  EXPECT_FALSE(passes<GreaterEqual>(two, one));
+}
+
+}  // namespace relations

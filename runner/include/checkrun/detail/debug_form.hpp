@@ -2,11 +2,29 @@
 #ifndef CHECKRUN_DETAIL_DEBUG_FORM_HPP
 #define CHECKRUN_DETAIL_DEBUG_FORM_HPP
 
+#include <chrono>
 #include <concepts>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <ranges>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <tuple>
 #include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace checkrun {
+
+/// The debug form of T, for a type whose namespace is not yours to add to (a standard or a
+/// third-party type): specialise it with `static std::string format(const T&)`. It comes before
+/// a debug_form declared beside T and before every built-in form.
+template <class T>
+struct debug_formatter {};
+
+}  // namespace checkrun
 
 namespace checkrun::detail {
 
@@ -65,12 +83,72 @@ template <class T>
 concept NumberType =
     std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool> && !CharacterType<T>;
 
-/// The debug form of `value`: the type's own debug_form when it declares one, else booleans,
-/// numbers, texts and ranges in their built-in forms, else the type's name between angle
-/// brackets ("<net::Endpoint>").
+template <class T>
+concept HasFormatter = requires(const T& value) {
+  { debug_formatter<T>::format(value) } -> std::convertible_to<std::string>;
+};
+
+template <class T>
+inline constexpr bool IS_STD_OPTIONAL = false;
+template <class T>
+inline constexpr bool IS_STD_OPTIONAL<std::optional<T>> = true;
+
+template <class T>
+inline constexpr bool IS_STD_VARIANT = false;
+template <class... Ts>
+inline constexpr bool IS_STD_VARIANT<std::variant<Ts...>> = true;
+
+template <class T>
+inline constexpr bool IS_DURATION = false;
+template <class Rep, class Period>
+inline constexpr bool IS_DURATION<std::chrono::duration<Rep, Period>> = true;
+
+template <class T>
+inline constexpr bool IS_SMART_POINTER = false;
+template <class T, class D>
+inline constexpr bool IS_SMART_POINTER<std::unique_ptr<T, D>> = true;
+template <class T>
+inline constexpr bool IS_SMART_POINTER<std::shared_ptr<T>> = true;
+
+template <class T>
+concept TupleLike = requires {
+  std::tuple_size<T>::value;
+};
+
+/// "nullptr" for a null address, else the address in hexadecimal ("0x7ffd5a1c").
+std::string address_text(const void* address);
+
+/// "generic:2 (No such file or directory)": the category's name, the value and the message.
+std::string error_code_text(const std::error_code& code);
+
+/// A duration's count and unit: "1500ms", "3s", "2min"; a unit without a name shows its ratio
+/// of a second, "5[1/3]s".
+std::string duration_text(std::string count, std::intmax_t num, std::intmax_t den);
+
+template <class T>
+std::string debug_text(const T& value);
+
+// "(a, b, c)" of the elements of a tuple-like value.
+template <class T, std::size_t... I>
+std::string tuple_text(const T& value, std::index_sequence<I...>) {
+  std::string out = "(";
+  ((out += (I == 0 ? "" : ", "), out += debug_text(std::get<I>(value))), ...);
+  out += ")";
+  return out;
+}
+
+/// The debug form of `value`: its debug_formatter when specialised, else the type's own
+/// debug_form when it declares one, else the built-in forms: booleans, numbers, texts, null
+/// ("nullptr") and other addresses of raw and smart pointers, "Some(x)" and "None" for an
+/// optional, the held value of a variant, ranges as "[a, b]" (maps too, as pairs), pairs and
+/// tuples as "(a, b)", error codes, durations ("1500ms"), enums as the type's name and the
+/// underlying value ("net::Color(2)"); any other type shows as its name between angle brackets
+/// ("<net::Endpoint>").
 template <class T>
 std::string debug_text(const T& value) {
-  if constexpr (lookup::HasDebugForm<T>) {
+  if constexpr (HasFormatter<T>) {
+    return std::string(debug_formatter<T>::format(value));
+  } else if constexpr (lookup::HasDebugForm<T>) {
     return lookup::own_debug_form(value);
   } else if constexpr (std::same_as<T, bool>) {
     return value ? "true" : "false";
@@ -84,6 +162,31 @@ std::string debug_text(const T& value) {
     }
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     return quoted_text(std::string_view(value));
+  } else if constexpr (std::is_null_pointer_v<T>) {
+    return "nullptr";
+  } else if constexpr (std::is_pointer_v<T>) {
+    return address_text(static_cast<const void*>(value));
+  } else if constexpr (IS_SMART_POINTER<T>) {
+    return address_text(static_cast<const void*>(value.get()));
+  } else if constexpr (IS_STD_OPTIONAL<T>) {
+    if (!value.has_value()) return "None";
+    return "Some(" + debug_text(*value) + ")";
+  } else if constexpr (IS_STD_VARIANT<T>) {
+    if (value.valueless_by_exception()) return "<valueless variant>";
+    return std::visit([](const auto& held) { return debug_text(held); }, value);
+  } else if constexpr (std::same_as<T, std::error_code>) {
+    return error_code_text(value);
+  } else if constexpr (IS_DURATION<T>) {
+    return duration_text(debug_text(value.count()), T::period::num, T::period::den);
+  } else if constexpr (std::is_enum_v<T>) {
+    using Underlying = std::underlying_type_t<T>;
+    std::string out(type_name<T>());
+    if constexpr (std::is_signed_v<Underlying>) {
+      out += "(" + decimal_text(static_cast<long long>(value)) + ")";
+    } else {
+      out += "(" + decimal_text(static_cast<unsigned long long>(value)) + ")";
+    }
+    return out;
   } else if constexpr (std::ranges::input_range<const T>) {
     std::string out = "[";
     bool first = true;
@@ -94,6 +197,8 @@ std::string debug_text(const T& value) {
     }
     out += "]";
     return out;
+  } else if constexpr (TupleLike<T>) {
+    return tuple_text(value, std::make_index_sequence<std::tuple_size_v<T>>{});
   } else {
     std::string out = "<";
     out += type_name<T>();

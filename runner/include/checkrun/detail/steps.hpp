@@ -63,7 +63,8 @@ bool values_equal(const A& left, const B& right) {
 }
 
 // The relations of the comparison steps. Integers compare by value whatever their types
-// (`integers`); everything else with its own operators (`values`).
+// (`integers`); everything else with the relation's own operator (`values`): `!=` is never
+// `!(==)`, nor `<=` `!(>)`, so that a step tests the very operator it names.
 struct Equal {
   static constexpr std::string_view OP = "==";
   static constexpr auto integers = [](auto left, auto right) {
@@ -77,9 +78,7 @@ struct NotEqual {
   static constexpr auto integers = [](auto left, auto right) {
     return !std::cmp_equal(left, right);
   };
-  static constexpr auto values = [](const auto& left, const auto& right) {
-    return !(left == right);
-  };
+  static constexpr auto values = [](const auto& left, const auto& right) { return left != right; };
 };
 
 struct Less {
