@@ -63,12 +63,12 @@ std::string result_extraction_message(std::string_view error) {
 }
 
 void check_true(bool condition, std::string_view condition_text, const SourcePos& pos,
-                StepMessage message) {
+                StepMessage message, OnFailure on_failure) {
   if (condition) return;
   std::string text = "assertion failed: ";
   text += condition_text;
   text += message_suffix(message);
-  fail_check(pos, text);
+  fail_step(pos, text, on_failure);
 }
 
 bool values_near(double left, double right, double abs_tol, double rel_tol) {
@@ -80,7 +80,7 @@ bool values_near(double left, double right, double abs_tol, double rel_tol) {
 }
 
 void check_near(double left, double right, double abs_tol, double rel_tol, const SourcePos& pos,
-                StepMessage message) {
+                StepMessage message, OnFailure on_failure) {
   if (values_near(left, right, abs_tol, rel_tol)) return;
   const double tolerance = std::max(abs_tol, rel_tol * std::max(std::fabs(left), std::fabs(right)));
   std::string extra;
@@ -90,7 +90,8 @@ void check_near(double left, double right, double abs_tol, double rel_tol, const
   }
   extra += "difference " + float_text(std::fabs(left - right)) + " exceeds tolerance " +
            float_text(tolerance);
-  fail_check(pos, comparison_message("near", debug_text(left), debug_text(right), extra));
+  fail_step(pos, comparison_message("near", debug_text(left), debug_text(right), extra),
+            on_failure);
 }
 
 void fail_threw_nothing(std::string_view statement, std::string_view type, const SourcePos& pos,
@@ -108,6 +109,28 @@ void fail_threw(std::string_view statement, const SourcePos& pos, StepMessage me
   text += statement;
   text += "` not to throw, but it threw ";
   text += thrown_text();
+  text += message_suffix(message);
+  fail_check(pos, text);
+}
+
+void fail_threw_nothing_at_all(std::string_view statement, const SourcePos& pos,
+                               StepMessage message) {
+  std::string text = "expected `";
+  text += statement;
+  text += "` to throw, but it threw nothing";
+  text += message_suffix(message);
+  fail_check(pos, text);
+}
+
+void fail_threw_other_text(std::string_view statement, std::string_view type,
+                           std::string_view expected, std::string_view actual, const SourcePos& pos,
+                           StepMessage message) {
+  std::string text = "expected `";
+  text += statement;
+  text += "` to throw `";
+  text += type;
+  text +=
+      "` whose what() is " + quoted_text(expected) + ", but its what() is " + quoted_text(actual);
   text += message_suffix(message);
   fail_check(pos, text);
 }

@@ -23,6 +23,12 @@ struct CheckMembership {
 /// one thread-local load. The thread-start hook hands it to every thread created while it is set.
 extern constinit thread_local CheckMembership current_check;
 
+/// Notes that check `id` failed a step that lets it go on; any thread may call it.
+void note_check_failed(std::uint64_t id);
+
+/// Whether a failure was noted against check `id` (and forgets it).
+bool take_noted_failure(std::uint64_t id);
+
 }  // namespace detail
 
 }  // namespace checkrun

@@ -21,6 +21,7 @@
 #include "runner/check/backtrace.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
+#include "runner/check/check_thread.hpp"
 
 namespace checkrun {
 
@@ -239,6 +240,12 @@ std::string current_exception_text() {
 void detail::fail_check(const SourcePos& pos, std::string_view message) {
   write_failure_text(pos, message);
   throw CheckFailure{};
+}
+
+void detail::note_failure(const SourcePos& pos, std::string_view message) {
+  write_failure_text(pos, message);
+  // Outside any check there is nothing to fail; the text stands on its own.
+  if (const CheckMembership own = current_check; own.member) note_check_failed(own.id);
 }
 
 void fail_main(const SourcePos& pos, std::string_view message) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "runner/check/capture.hpp"
+#include "runner/check/check_thread.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/worker/crash_guard.hpp"
 
@@ -69,7 +70,8 @@ CompletedCheck run_check_bare(std::uint64_t id, const CheckDescriptor& check,
   const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
   const bool returned = [&] {
     const CheckCrashScope guarded(id, buffer.get());
-    return call_entry(check);
+    // A step that let the check go on still fails it, once the check has returned.
+    return call_entry(check) & !detail::take_noted_failure(id);
   }();
   std::optional<CheckTime> time;
   if (timed)

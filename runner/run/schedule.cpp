@@ -435,8 +435,8 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
   ResultChannel& channel = launcher.channel();
   std::size_t next = 0;
   while (next != launcher.count() || !running.empty()) {
-    // Nothing new starts once the run is to stop.
-    while (running.size() < threads && next != launcher.count() && !channel.alert_due()) {
+    // Nothing new starts once the run is interrupted.
+    while (running.size() < threads && next != launcher.count() && interrupt_signal() == 0) {
       const std::size_t index = next++;
       const PendingCheck& p = launcher.at(index);
       const std::optional<Clock::time_point> deadline = watch.deadline_from_now();

@@ -83,60 +83,74 @@ inline void check_true(bool condition, std::string_view condition_text, std::str
 // The comparisons: check_eq(a, b) passes when `a == b` (integers compared by value, whatever
 // their types); otherwise it fails with "assertion `left == right` failed", then "  left: a"
 // and " right: b" in their debug forms, `a` being the value obtained, `b` the one expected.
-// check_ne, check_lt, check_le, check_gt and check_ge do the same with !=, <, <=, > and >=.
-#define CHECKRUN_DETAIL_COMPARISON(name, Relation)                                           \
-  template <class A, class B>                                                                \
-  void name(const A& left, const B& right, const SourcePos& pos) {                           \
-    detail::check_relation<detail::Relation>(left, right, pos, std::nullopt);                \
-  }                                                                                          \
-  template <class A, class B>                                                                \
-  void name(const A& left, const B& right, const SourcePos& pos, std::string_view message) { \
-    detail::check_relation<detail::Relation>(left, right, pos, message);                     \
-  }                                                                                          \
-  template <class A, class B>                                                                \
-  void name(const A& left, const B& right,                                                   \
-            detail::CallSite site = std::source_location::current()) {                       \
-    detail::check_relation<detail::Relation>(left, right, site.pos, std::nullopt);           \
-  }                                                                                          \
-  template <class A, class B>                                                                \
-  void name(const A& left, const B& right, std::string_view message,                         \
-            detail::CallSite site = std::source_location::current()) {                       \
-    detail::check_relation<detail::Relation>(left, right, site.pos, message);                \
+// check_ne, check_lt, check_le, check_gt and check_ge do the same with !=, <, <=, > and >=, each
+// with the values' own operator. The expect_ forms write the same failure text and let the check
+// go on; it fails when it ends.
+#define CHECKRUN_DETAIL_COMPARISON(name, Relation, on_failure)                                 \
+  template <class A, class B>                                                                  \
+  void name(const A& left, const B& right, const SourcePos& pos) {                             \
+    detail::check_relation<detail::Relation>(left, right, pos, std::nullopt, on_failure);      \
+  }                                                                                            \
+  template <class A, class B>                                                                  \
+  void name(const A& left, const B& right, const SourcePos& pos, std::string_view message) {   \
+    detail::check_relation<detail::Relation>(left, right, pos, message, on_failure);           \
+  }                                                                                            \
+  template <class A, class B>                                                                  \
+  void name(const A& left, const B& right,                                                     \
+            detail::CallSite site = std::source_location::current()) {                         \
+    detail::check_relation<detail::Relation>(left, right, site.pos, std::nullopt, on_failure); \
+  }                                                                                            \
+  template <class A, class B>                                                                  \
+  void name(const A& left, const B& right, std::string_view message,                           \
+            detail::CallSite site = std::source_location::current()) {                         \
+    detail::check_relation<detail::Relation>(left, right, site.pos, message, on_failure);      \
   }
 
-CHECKRUN_DETAIL_COMPARISON(check_eq, Equal)
-CHECKRUN_DETAIL_COMPARISON(check_ne, NotEqual)
-CHECKRUN_DETAIL_COMPARISON(check_lt, Less)
-CHECKRUN_DETAIL_COMPARISON(check_le, LessEqual)
-CHECKRUN_DETAIL_COMPARISON(check_gt, Greater)
-CHECKRUN_DETAIL_COMPARISON(check_ge, GreaterEqual)
+CHECKRUN_DETAIL_COMPARISON(check_eq, Equal, detail::OnFailure::Stop)
+CHECKRUN_DETAIL_COMPARISON(check_ne, NotEqual, detail::OnFailure::Stop)
+CHECKRUN_DETAIL_COMPARISON(check_lt, Less, detail::OnFailure::Stop)
+CHECKRUN_DETAIL_COMPARISON(check_le, LessEqual, detail::OnFailure::Stop)
+CHECKRUN_DETAIL_COMPARISON(check_gt, Greater, detail::OnFailure::Stop)
+CHECKRUN_DETAIL_COMPARISON(check_ge, GreaterEqual, detail::OnFailure::Stop)
+CHECKRUN_DETAIL_COMPARISON(expect_eq, Equal, detail::OnFailure::GoOn)
+CHECKRUN_DETAIL_COMPARISON(expect_ne, NotEqual, detail::OnFailure::GoOn)
+CHECKRUN_DETAIL_COMPARISON(expect_lt, Less, detail::OnFailure::GoOn)
+CHECKRUN_DETAIL_COMPARISON(expect_le, LessEqual, detail::OnFailure::GoOn)
+CHECKRUN_DETAIL_COMPARISON(expect_gt, Greater, detail::OnFailure::GoOn)
+CHECKRUN_DETAIL_COMPARISON(expect_ge, GreaterEqual, detail::OnFailure::GoOn)
 #undef CHECKRUN_DETAIL_COMPARISON
 
 /// Passes when `left` and `right` differ by at most the larger of `abs_tol` and `rel_tol` times
 /// the larger magnitude of the two (equal values, infinities too, are near; NaN is near
 /// nothing); otherwise fails with "assertion `left near right` failed: difference D exceeds
-/// tolerance T" and the two values.
-inline void check_near(double left, double right, double abs_tol, double rel_tol,
-                       const SourcePos& pos) {
-  detail::check_near(left, right, abs_tol, rel_tol, pos, std::nullopt);
-}
-inline void check_near(double left, double right, double abs_tol, double rel_tol,
-                       const SourcePos& pos, std::string_view message) {
-  detail::check_near(left, right, abs_tol, rel_tol, pos, message);
-}
-inline void check_near(double left, double right, double abs_tol, double rel_tol,
-                       detail::CallSite site = std::source_location::current()) {
-  detail::check_near(left, right, abs_tol, rel_tol, site.pos, std::nullopt);
-}
-inline void check_near(double left, double right, double abs_tol, double rel_tol,
-                       std::string_view message,
-                       detail::CallSite site = std::source_location::current()) {
-  detail::check_near(left, right, abs_tol, rel_tol, site.pos, message);
-}
+/// tolerance T" and the two values. expect_near writes the same and lets the check go on.
+#define CHECKRUN_DETAIL_NEAR(name, on_failure)                                             \
+  inline void name(double left, double right, double abs_tol, double rel_tol,              \
+                   const SourcePos& pos) {                                                 \
+    detail::check_near(left, right, abs_tol, rel_tol, pos, std::nullopt, on_failure);      \
+  }                                                                                        \
+  inline void name(double left, double right, double abs_tol, double rel_tol,              \
+                   const SourcePos& pos, std::string_view message) {                       \
+    detail::check_near(left, right, abs_tol, rel_tol, pos, message, on_failure);           \
+  }                                                                                        \
+  inline void name(double left, double right, double abs_tol, double rel_tol,              \
+                   detail::CallSite site = std::source_location::current()) {              \
+    detail::check_near(left, right, abs_tol, rel_tol, site.pos, std::nullopt, on_failure); \
+  }                                                                                        \
+  inline void name(double left, double right, double abs_tol, double rel_tol,              \
+                   std::string_view message,                                               \
+                   detail::CallSite site = std::source_location::current()) {              \
+    detail::check_near(left, right, abs_tol, rel_tol, site.pos, message, on_failure);      \
+  }
 
-/// The value of a std::expected; one holding an error fails with "took the value of a result
-/// that holds an error: " and the error's debug form. From an lvalue it gives a reference to
-/// the value, from an rvalue the value moved out, so move-only values work.
+CHECKRUN_DETAIL_NEAR(check_near, detail::OnFailure::Stop)
+CHECKRUN_DETAIL_NEAR(expect_near, detail::OnFailure::GoOn)
+#undef CHECKRUN_DETAIL_NEAR
+
+/// The value of a std::expected, or of any type with has_value(), value() and error(); one
+/// holding an error fails with "took the value of a result that holds an error: " and the
+/// error's debug form. From an lvalue it gives a reference to the value, from an rvalue the
+/// value moved out, so move-only values work.
 template <detail::ExpectedArgument R>
 detail::TakenValue<R> check_value(R&& result, const SourcePos& pos) {
   return detail::take_value(std::forward<R>(result), pos);
@@ -147,8 +161,9 @@ detail::TakenValue<R> check_value(R&& result,
   return detail::take_value(std::forward<R>(result), site.pos);
 }
 
-/// The value of a std::optional, as check_value gives it; an empty one fails with "took the
-/// value of an optional that holds no value".
+/// The value of a std::optional, or of any type with has_value() and value() but no error(), as
+/// check_value gives it; an empty one fails with "took the value of an optional that holds no
+/// value".
 template <detail::OptionalArgument R>
 detail::TakenValue<R> check_some(R&& value, const SourcePos& pos) {
   return detail::take_some(std::forward<R>(value), pos);
@@ -224,6 +239,13 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
                                  ::checkrun::detail::CallSite().pos,       \
                                  ::checkrun::detail::StepMessage{__VA_ARGS__})
 
+/// As CHECKRUN_TRUE, but the check goes on after a failure and fails when it ends.
+#define CHECKRUN_EXPECT_TRUE(...) CHECKRUN_DETAIL_EXPECT_TRUE(__VA_ARGS__, )
+#define CHECKRUN_DETAIL_EXPECT_TRUE(condition, ...)                                 \
+  ::checkrun::detail::check_true(                                                   \
+      static_cast<bool>(condition), #condition, ::checkrun::detail::CallSite().pos, \
+      ::checkrun::detail::StepMessage{__VA_ARGS__}, ::checkrun::detail::OnFailure::GoOn)
+
 /// Comparisons of two values, CHECKRUN_EQ(a, b) or CHECKRUN_EQ(a, b, message): on failure
 /// "assertion `left OP right` failed" and the two values in their debug forms, `a` as left, `b`
 /// as right.
@@ -236,6 +258,17 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
 
 /// Floating point closeness, CHECKRUN_NEAR(a, b, abs_tol, rel_tol): see checkrun::check_near.
 #define CHECKRUN_NEAR(...) ::checkrun::check_near(__VA_ARGS__, ::checkrun::detail::CallSite())
+
+/// The comparisons that let the check go on: the same failure texts as CHECKRUN_EQ and the
+/// others, at their own positions; the check goes on and fails when it ends.
+#define CHECKRUN_EXPECT_EQ(...) ::checkrun::expect_eq(__VA_ARGS__, ::checkrun::detail::CallSite())
+#define CHECKRUN_EXPECT_NE(...) ::checkrun::expect_ne(__VA_ARGS__, ::checkrun::detail::CallSite())
+#define CHECKRUN_EXPECT_LT(...) ::checkrun::expect_lt(__VA_ARGS__, ::checkrun::detail::CallSite())
+#define CHECKRUN_EXPECT_LE(...) ::checkrun::expect_le(__VA_ARGS__, ::checkrun::detail::CallSite())
+#define CHECKRUN_EXPECT_GT(...) ::checkrun::expect_gt(__VA_ARGS__, ::checkrun::detail::CallSite())
+#define CHECKRUN_EXPECT_GE(...) ::checkrun::expect_ge(__VA_ARGS__, ::checkrun::detail::CallSite())
+#define CHECKRUN_EXPECT_NEAR(...) \
+  ::checkrun::expect_near(__VA_ARGS__, ::checkrun::detail::CallSite())
 
 /// Passes when `statement` throws an `ExceptionType` (or a type derived from it):
 /// CHECKRUN_THROWS(statement, ExceptionType) or CHECKRUN_THROWS(statement, ExceptionType,
@@ -263,6 +296,67 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
           ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )}); \
   } while (false)
 #define CHECKRUN_DETAIL_TYPE_TEXT(type, ...) #type
+
+/// Passes when `statement` throws an `ExceptionType` whose what() equals `text`:
+/// CHECKRUN_THROWS_WITH(statement, ExceptionType, text), with an optional message last.
+/// Otherwise fails as CHECKRUN_THROWS does, or with "expected `statement` to throw
+/// `ExceptionType` whose what() is "text", but its what() is "actual"".
+#define CHECKRUN_THROWS_WITH(statement, type, ...)                                   \
+  do {                                                                               \
+    bool checkrun_threw_ = false;                                                    \
+    try {                                                                            \
+      statement;                                                                     \
+    } catch (const ::checkrun::detail::CheckFailure&) {                              \
+      throw;                                                                         \
+    } catch (const type& checkrun_caught_) {                                         \
+      checkrun_threw_ = true;                                                        \
+      const ::std::string_view checkrun_want_(CHECKRUN_DETAIL_FIRST(__VA_ARGS__, )); \
+      if (::std::string_view(checkrun_caught_.what()) != checkrun_want_)             \
+        ::checkrun::detail::fail_threw_other_text(                                   \
+            #statement, #type, checkrun_want_, checkrun_caught_.what(),              \
+            ::checkrun::detail::CallSite().pos,                                      \
+            ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});   \
+    } catch (...) {                                                                  \
+      ::checkrun::detail::fail_threw_other(                                          \
+          #statement, #type, ::checkrun::detail::CallSite().pos,                     \
+          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});     \
+    }                                                                                \
+    if (!checkrun_threw_)                                                            \
+      ::checkrun::detail::fail_threw_nothing(                                        \
+          #statement, #type, ::checkrun::detail::CallSite().pos,                     \
+          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});     \
+  } while (false)
+
+/// Passes when the statement throws anything: CHECKRUN_THROWS_ANY(statement) or
+/// CHECKRUN_THROWS_ANY(statement, message); otherwise fails with "expected `statement` to
+/// throw, but it threw nothing".
+#define CHECKRUN_THROWS_ANY(...) CHECKRUN_DETAIL_THROWS_ANY(__VA_ARGS__, )
+#define CHECKRUN_DETAIL_THROWS_ANY(statement, ...)                                                 \
+  do {                                                                                             \
+    bool checkrun_threw_ = false;                                                                  \
+    try {                                                                                          \
+      statement;                                                                                   \
+    } catch (const ::checkrun::detail::CheckFailure&) {                                            \
+      throw;                                                                                       \
+    } catch (...) {                                                                                \
+      checkrun_threw_ = true;                                                                      \
+    }                                                                                              \
+    if (!checkrun_threw_)                                                                          \
+      ::checkrun::detail::fail_threw_nothing_at_all(#statement,                                    \
+                                                    ::checkrun::detail::CallSite().pos,            \
+                                                    ::checkrun::detail::StepMessage{__VA_ARGS__}); \
+  } while (false)
+
+/// A compile-time assertion that also counts as a step at run time, where it always holds:
+/// CHECKRUN_STATIC(expression) or CHECKRUN_STATIC(expression, message); the compiler's error
+/// names the expression as written.
+#define CHECKRUN_STATIC(...) CHECKRUN_DETAIL_STATIC(__VA_ARGS__, )
+#define CHECKRUN_DETAIL_STATIC(expression, ...)                                           \
+  do {                                                                                    \
+    static_assert(expression, #expression);                                               \
+    ::checkrun::detail::check_true(true, #expression, ::checkrun::detail::CallSite().pos, \
+                                   ::checkrun::detail::StepMessage{__VA_ARGS__});         \
+  } while (false)
 
 /// Passes when the statement throws nothing: CHECKRUN_NO_THROW(statement) or
 /// CHECKRUN_NO_THROW(statement, message); otherwise fails with "expected `statement` not to

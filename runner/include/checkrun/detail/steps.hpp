@@ -3,7 +3,7 @@
 #ifndef CHECKRUN_DETAIL_STEPS_HPP
 #define CHECKRUN_DETAIL_STEPS_HPP
 
-#include <expected>
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +30,19 @@ inline constexpr std::string_view ABSENT_VALUE_TEXT =
 /// standard error when there is none) and stops the check by throwing CheckFailure.
 [[noreturn]] void fail_check(const SourcePos& pos, std::string_view message);
 
+/// Writes the failure text of `message` at `pos` as fail_check does, and notes the failure
+/// against the check the calling thread belongs to, which goes on and fails when it ends.
+void note_failure(const SourcePos& pos, std::string_view message);
+
+/// What a failed step does: stop the check, or note the failure and let the check go on.
+enum class OnFailure { Stop, GoOn };
+
+/// fail_check or note_failure, as `on_failure` says.
+inline void fail_step(const SourcePos& pos, std::string_view message, OnFailure on_failure) {
+  if (on_failure == OnFailure::Stop) fail_check(pos, message);
+  note_failure(pos, message);
+}
+
 /// "assertion `left {op} right` failed\n  left: {left}\n right: {right}", with ": {extra}"
 /// after "failed" when an extra message is given. `left` and `right` are debug forms.
 std::string comparison_message(std::string_view op, std::string_view left, std::string_view right,
@@ -41,7 +54,7 @@ std::string result_extraction_message(std::string_view error);
 /// Passes when `condition` holds; otherwise fails with "assertion failed: {condition_text}",
 /// followed by ": {message}" when one is given.
 void check_true(bool condition, std::string_view condition_text, const SourcePos& pos,
-                StepMessage message);
+                StepMessage message, OnFailure on_failure = OnFailure::Stop);
 
 /// Whether `left` and `right` differ by at most the larger of `abs_tol` and `rel_tol` times the
 /// larger magnitude of the two. Equal values (infinities too) are near; NaN is near nothing.
@@ -51,7 +64,7 @@ bool values_near(double left, double right, double abs_tol, double rel_tol);
 /// difference {d} exceeds tolerance {t}" (the message, when given, before "difference") and
 /// the two values.
 void check_near(double left, double right, double abs_tol, double rel_tol, const SourcePos& pos,
-                StepMessage message);
+                StepMessage message, OnFailure on_failure = OnFailure::Stop);
 
 template <class A, class B>
 bool values_equal(const A& left, const B& right) {
@@ -113,7 +126,8 @@ struct GreaterEqual {
 
 /// Passes when `left Relation right` holds; otherwise fails with the comparison message.
 template <class Relation, class A, class B>
-void check_relation(const A& left, const B& right, const SourcePos& pos, StepMessage message) {
+void check_relation(const A& left, const B& right, const SourcePos& pos, StepMessage message,
+                    OnFailure on_failure = OnFailure::Stop) {
   bool holds = false;
   if constexpr (NumberType<A> && NumberType<B>) {
     holds = Relation::integers(left, right);
@@ -121,43 +135,47 @@ void check_relation(const A& left, const B& right, const SourcePos& pos, StepMes
     holds = Relation::values(left, right);
   }
   if (!holds) {
-    fail_check(pos, comparison_message(Relation::OP, debug_text(left), debug_text(right), message));
+    fail_step(pos, comparison_message(Relation::OP, debug_text(left), debug_text(right), message),
+              on_failure);
   }
 }
 
-template <class T>
-inline constexpr bool IS_EXPECTED = false;
-template <class T, class E>
-inline constexpr bool IS_EXPECTED<std::expected<T, E>> = true;
-
-template <class T>
-inline constexpr bool IS_OPTIONAL = false;
-template <class T>
-inline constexpr bool IS_OPTIONAL<std::optional<T>> = true;
-
+/// A type that may hold a value: has_value() and value().
 template <class R>
-concept ExpectedArgument = IS_EXPECTED<std::remove_cvref_t<R>>;
+concept MayHoldValue = requires(std::remove_cvref_t<R>& r) {
+  { r.has_value() } -> std::convertible_to<bool>;
+  r.value();
+};
+
+/// A type that holds a value or an error, as std::expected: has_value(), value() and error().
 template <class R>
-concept OptionalArgument = IS_OPTIONAL<std::remove_cvref_t<R>>;
+concept ExpectedArgument = MayHoldValue<R> && requires(std::remove_cvref_t<R>& r) {
+  r.error();
+};
+
+/// A type that holds a value or nothing, as std::optional: has_value() and value(), no error().
+template <class R>
+concept OptionalArgument = MayHoldValue<R> && !ExpectedArgument<R>;
 
 /// What check_value and check_some give for an argument of type R&&: a reference into an
-/// lvalue, the value itself (moved out) from an rvalue, nothing for std::expected<void, E>.
+/// lvalue, the value itself (moved out) from an rvalue, nothing when value() gives nothing.
 template <class R>
 using TakenValue = std::conditional_t<
-    std::is_void_v<typename std::remove_cvref_t<R>::value_type>, void,
-    std::conditional_t<std::is_lvalue_reference_v<R>, decltype(*std::declval<R&>()),
-                       typename std::remove_cvref_t<R>::value_type>>;
+    std::is_void_v<decltype(std::declval<std::remove_cvref_t<R>&>().value())>, void,
+    std::conditional_t<
+        std::is_lvalue_reference_v<R>, decltype(std::declval<std::remove_cvref_t<R>&>().value()),
+        std::remove_cvref_t<decltype(std::declval<std::remove_cvref_t<R>&>().value())>>>;
 
 template <ExpectedArgument R>
 TakenValue<R> take_value(R&& result, const SourcePos& pos) {
   if (!result.has_value()) fail_check(pos, result_extraction_message(debug_text(result.error())));
-  if constexpr (!std::is_void_v<TakenValue<R>>) return *std::forward<R>(result);
+  if constexpr (!std::is_void_v<TakenValue<R>>) return std::forward<R>(result).value();
 }
 
 template <OptionalArgument R>
 TakenValue<R> take_some(R&& value, const SourcePos& pos) {
   if (!value.has_value()) fail_check(pos, ABSENT_VALUE_TEXT);
-  return *std::forward<R>(value);
+  if constexpr (!std::is_void_v<TakenValue<R>>) return std::forward<R>(value).value();
 }
 
 // The failures of CHECKRUN_THROWS and CHECKRUN_NO_THROW; fail_threw_other and fail_threw are
@@ -169,6 +187,15 @@ TakenValue<R> take_some(R&& value, const SourcePos& pos) {
                                    const SourcePos& pos, StepMessage message = std::nullopt);
 [[noreturn]] void fail_threw(std::string_view statement, const SourcePos& pos,
                              StepMessage message = std::nullopt);
+
+// The failures of CHECKRUN_THROWS_ANY and CHECKRUN_THROWS_WITH: "expected `statement` to
+// throw, but it threw nothing", and "expected `statement` to throw `Type` whose what() is
+// "text", but its what() is "actual"" (both texts in their debug forms).
+[[noreturn]] void fail_threw_nothing_at_all(std::string_view statement, const SourcePos& pos,
+                                            StepMessage message = std::nullopt);
+[[noreturn]] void fail_threw_other_text(std::string_view statement, std::string_view type,
+                                        std::string_view expected, std::string_view actual,
+                                        const SourcePos& pos, StepMessage message = std::nullopt);
 
 }  // namespace checkrun::detail
 

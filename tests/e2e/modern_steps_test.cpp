@@ -1,0 +1,123 @@
+// The steps for code in any modern C++, on a program of registered checks run as a child
+// process: each new step's failure text byte for byte, and the steps that let a check go on in
+// the pretty, JSON and JUnit reports.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.hpp"
+#include "tests/support/normalise.hpp"
+
+namespace {
+
+using testsupport::normalise;
+
+const std::string SOURCE = "tests/programs/modern_steps.cpp";
+const std::string NOTE =
+    "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
+
+testsupport::ChildResult run(std::vector<std::string> args, std::vector<std::string> env = {}) {
+  return testsupport::run_program(MODERN_STEPS_PATH, "modern_steps", args, env);
+}
+
+// Thread ids and times masked; positions kept, since they are the point.
+std::string masked(const std::string& text) {
+  return normalise(text, {.times = true, .thread_ids = true, .positions_after = std::nullopt});
+}
+
+std::string header(const std::string& check, int line, int column) {
+  return "\nthread 'modern::" + check + "' (TID) failed at " + SOURCE + ":" + std::to_string(line) +
+         ":" + std::to_string(column) + ":\n";
+}
+
+// One failing check at a time: its failure text in the failures section, as it captured it.
+TEST(ModernSteps, FailureTextOfEachNewStep) {
+  const struct {
+    std::string check;
+    std::string text;
+  } cases[] = {
+      {"throws_with_another_text",
+       header("throws_with_another_text", 59, 3) +
+           "expected `throw std::runtime_error(\"disk full\")` to throw `std::runtime_error` whose "
+           "what() is \"disk empty\", but its what() is \"disk full\"\n"},
+      {"throws_any_nothing",
+       header("throws_any_nothing", 63, 3) + "expected `(void)0` to throw, but it threw nothing\n"},
+      {"value_of_a_failed_result",
+       header("value_of_a_failed_result", 67, 30) +
+           "took the value of a result that holds an error: \"no route\"\n"},
+      {"some_of_an_empty_maybe", header("some_of_an_empty_maybe", 71, 29) +
+                                     "took the value of an optional that holds no value\n"},
+      {"ne_uses_its_own_operator",
+       header("ne_uses_its_own_operator", 81, 3) +
+           "assertion `left != right` failed\n  left: <{anonymous}::Stubborn>\n right: "
+           "<{anonymous}::Stubborn>\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = "modern::" + c.check;
+    SCOPED_TRACE(name);
+    const auto r = run({"--test-threads=1", "--exact", name});
+    EXPECT_EQ(r.exit_status, 101);
+    EXPECT_EQ(masked(r.out), "\nrunning 1 test\ntest " + name +
+                                 " ... FAILED\n\nfailures:\n\n---- " + name + " stdout ----\n" +
+                                 c.text + NOTE + "\n\nfailures:\n    " + name +
+                                 "\n\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 "
+                                 "measured; 6 filtered out; finished in X.XXs\n\n");
+  }
+  // The steps that hold pass, the compile-time step among them.
+  const auto holds = run({"--exact", "modern::steps_that_hold"});
+  EXPECT_EQ(holds.exit_status, 0);
+}
+
+// Two failures of steps that go on, then more of the check: both failure texts at their own
+// positions, the one-time note once, what the check printed after them, and the check failed in
+// every report.
+TEST(ModernSteps, StepsThatGoOnInEachFormat) {
+  const std::string name = "modern::goes_on_after_two_failures";
+  const std::string first = header("goes_on_after_two_failures", 75, 3) +
+                            "assertion `left == right` failed\n  left: 4\n right: 5\n";
+  const std::string second = header("goes_on_after_two_failures", 76, 3) +
+                             "assertion failed: std::string(\"abc\").empty()\n";
+  const std::string captured = first + NOTE + second + "went on\n";
+
+  const auto pretty = run({"--test-threads=1", "--exact", name});
+  EXPECT_EQ(pretty.exit_status, 101);
+  EXPECT_EQ(masked(pretty.out),
+            "\nrunning 1 test\ntest " + name + " ... FAILED\n\nfailures:\n\n---- " + name +
+                " stdout ----\n" + captured + "\n\nfailures:\n    " + name +
+                "\n\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 6 filtered "
+                "out; finished in X.XXs\n\n");
+
+  const std::vector<std::string> unstable = {"SCENERY_CHECK_UNSTABLE=1"};
+  const auto json = run({"-Zunstable-options", "--format=json", "--exact", name}, unstable);
+  EXPECT_EQ(json.exit_status, 101);
+  std::string escaped;
+  for (const char c : captured) {
+    if (c == '\n') {
+      escaped += "\\n";
+    } else if (c == '"') {
+      escaped += "\\\"";
+    } else {
+      escaped += c;
+    }
+  }
+  const std::string json_out = masked(json.out);
+  EXPECT_NE(json_out.find("{ \"type\": \"test\", \"name\": \"" + name +
+                          "\", \"event\": \"failed\", \"stdout\": \"" + escaped + "\" }\n"),
+            std::string::npos)
+      << json_out;
+
+  const auto junit = run({"-Zunstable-options", "--format=junit", "--exact", name}, unstable);
+  EXPECT_EQ(junit.exit_status, 101);
+  const std::string junit_out = masked(junit.out);
+  EXPECT_NE(junit_out.find("failures=\"1\" tests=\"1\""), std::string::npos) << junit_out;
+  EXPECT_NE(junit_out.find("<testcase classname=\"unknown\" name=\"" + name +
+                           "\" time=\"0\"><failure type=\"assert\"/><system-out><![CDATA[]]>&#xA;<!"
+                           "[CDATA[thread 'modern::goes_on_after_two_failures' (TID) failed at " +
+                           SOURCE + ":75:3:]]>"),
+            std::string::npos)
+      << junit_out;
+  EXPECT_NE(junit_out.find("<![CDATA[went on]]>"), std::string::npos) << junit_out;
+}
+
+}  // namespace
