@@ -52,4 +52,12 @@ void use_settings_prefix(std::string_view prefix) {
   current_settings.store(read, std::memory_order_release);
 }
 
+namespace {
+std::atomic<bool> format_gate{true};
+}  // namespace
+
+void use_format_gate(bool gated) { format_gate.store(gated); }
+
+bool formats_gated() { return format_gate.load(); }
+
 }  // namespace checkrun

@@ -79,6 +79,11 @@ const Settings& process_settings();
 /// are read again. Call on the main thread before any check runs.
 void use_settings_prefix(std::string_view prefix);
 
+/// Whether the json and junit formats need the development gate (-Z unstable-options); true
+/// until use_format_gate says otherwise. Call on the main thread before options are read.
+void use_format_gate(bool gated);
+bool formats_gated();
+
 }  // namespace checkrun
 
 #endif

@@ -226,7 +226,8 @@ StepResult read_color(const ScannedArgs& given, const Settings& /*settings*/, bo
   return {};
 }
 
-// --format (json and junit only behind the switch), else -q for terse; and --show-output.
+// --format (json and junit behind the switch where the formats are gated), else -q for terse;
+// and --show-output.
 StepResult read_format(const ScannedArgs& given, const Settings& /*settings*/, bool unstable,
                        RunnerOptions& options) {
   if (const std::string* format = value_of(given, OptionId::Format)) {
@@ -235,7 +236,8 @@ StepResult read_format(const ScannedArgs& given, const Settings& /*settings*/, b
     } else if (*format == "terse") {
       options.format = ReportFormat::Terse;
     } else if (*format == "json" || *format == "junit") {
-      if (!unstable) return std::unexpected(OptionError{gated(*format, "format")});
+      if (!unstable && formats_gated())
+        return std::unexpected(OptionError{gated(*format, "format")});
       options.format = *format == "json" ? ReportFormat::Json : ReportFormat::Junit;
     } else {
       return std::unexpected(OptionError{

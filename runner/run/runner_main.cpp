@@ -104,6 +104,7 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
               const HarnessPresets& presets, const RunPresets& run_presets) {
   // Every setting is read here, once, and every bad option or setting ends the process here.
   use_settings_prefix(run_presets.settings_prefix);
+  use_format_gate(run_presets.gated_formats);
   const Settings& settings = process_settings();
   ParseOutcome parsed = parse_options(args, settings);
 

@@ -15,7 +15,7 @@ using testsupport::normalise;
 
 const std::string SOURCE = "tests/programs/modern_steps.cpp";
 const std::string NOTE =
-    "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
+    "note: run with `CHECKRUN_BACKTRACE=1` environment variable to display a backtrace\n";
 
 testsupport::ChildResult run(std::vector<std::string> args, std::vector<std::string> env = {}) {
   return testsupport::run_program(MODERN_STEPS_PATH, "modern_steps", args, env);
@@ -41,15 +41,15 @@ TEST(ModernSteps, FailureTextOfEachNewStep) {
        header("throws_with_another_text", 59, 3) +
            "expected `throw std::runtime_error(\"disk full\")` to throw `std::runtime_error` whose "
            "what() is \"disk empty\", but its what() is \"disk full\"\n"},
-      {"throws_any_nothing",
-       header("throws_any_nothing", 63, 3) + "expected `(void)0` to throw, but it threw nothing\n"},
+      {"throws_any_nothing", header("throws_any_nothing", 62, 38) +
+                                 "expected `(void)0` to throw, but it threw nothing\n"},
       {"value_of_a_failed_result",
-       header("value_of_a_failed_result", 67, 30) +
+       header("value_of_a_failed_result", 65, 30) +
            "took the value of a result that holds an error: \"no route\"\n"},
-      {"some_of_an_empty_maybe", header("some_of_an_empty_maybe", 71, 29) +
+      {"some_of_an_empty_maybe", header("some_of_an_empty_maybe", 68, 68) +
                                      "took the value of an optional that holds no value\n"},
       {"ne_uses_its_own_operator",
-       header("ne_uses_its_own_operator", 81, 3) +
+       header("ne_uses_its_own_operator", 76, 44) +
            "assertion `left != right` failed\n  left: <{anonymous}::Stubborn>\n right: "
            "<{anonymous}::Stubborn>\n"},
   };
@@ -74,9 +74,9 @@ TEST(ModernSteps, FailureTextOfEachNewStep) {
 // every report.
 TEST(ModernSteps, StepsThatGoOnInEachFormat) {
   const std::string name = "modern::goes_on_after_two_failures";
-  const std::string first = header("goes_on_after_two_failures", 75, 3) +
+  const std::string first = header("goes_on_after_two_failures", 71, 3) +
                             "assertion `left == right` failed\n  left: 4\n right: 5\n";
-  const std::string second = header("goes_on_after_two_failures", 76, 3) +
+  const std::string second = header("goes_on_after_two_failures", 72, 3) +
                              "assertion failed: std::string(\"abc\").empty()\n";
   const std::string captured = first + NOTE + second + "went on\n";
 
@@ -88,8 +88,8 @@ TEST(ModernSteps, StepsThatGoOnInEachFormat) {
                 "\n\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 6 filtered "
                 "out; finished in X.XXs\n\n");
 
-  const std::vector<std::string> unstable = {"SCENERY_CHECK_UNSTABLE=1"};
-  const auto json = run({"-Zunstable-options", "--format=json", "--exact", name}, unstable);
+  // The formats need no development gate in a program of checks of one's own.
+  const auto json = run({"--format=json", "--exact", name});
   EXPECT_EQ(json.exit_status, 101);
   std::string escaped;
   for (const char c : captured) {
@@ -107,17 +107,40 @@ TEST(ModernSteps, StepsThatGoOnInEachFormat) {
             std::string::npos)
       << json_out;
 
-  const auto junit = run({"-Zunstable-options", "--format=junit", "--exact", name}, unstable);
+  const auto junit = run({"--format=junit", "--exact", name});
   EXPECT_EQ(junit.exit_status, 101);
   const std::string junit_out = masked(junit.out);
   EXPECT_NE(junit_out.find("failures=\"1\" tests=\"1\""), std::string::npos) << junit_out;
   EXPECT_NE(junit_out.find("<testcase classname=\"unknown\" name=\"" + name +
                            "\" time=\"0\"><failure type=\"assert\"/><system-out><![CDATA[]]>&#xA;<!"
                            "[CDATA[thread 'modern::goes_on_after_two_failures' (TID) failed at " +
-                           SOURCE + ":75:3:]]>"),
+                           SOURCE + ":71:3:]]>"),
             std::string::npos)
       << junit_out;
   EXPECT_NE(junit_out.find("<![CDATA[went on]]>"), std::string::npos) << junit_out;
+}
+
+}  // namespace
+
+namespace {
+
+// A program of checks of one's own reads CHECKRUN_ settings, and no SCENERY_ ones.
+TEST(ModernSteps, ProgramOfItsOwnReadsCheckrunSettings) {
+  const auto bad = run({"--exact", "modern::steps_that_hold"}, {"CHECKRUN_CHECK_THREADS=0"});
+  EXPECT_EQ(bad.exit_status, 101);
+  EXPECT_NE(bad.err.find("CHECKRUN_CHECK_THREADS is `0`, should be a positive integer\n"),
+            std::string::npos)
+      << bad.err;
+  const auto other = run({"--exact", "modern::steps_that_hold"}, {"SCENERY_CHECK_THREADS=0"});
+  EXPECT_EQ(other.exit_status, 0) << other.err;
+  const auto traced = run({"--exact", "modern::throws_any_nothing"}, {"CHECKRUN_BACKTRACE=1"});
+  EXPECT_NE(traced.out.find("but it threw nothing\nstack backtrace:\n"), std::string::npos)
+      << traced.out;
+  // Other development options stay behind the gate, which names the program's variable.
+  const auto gate = run({"-Z", "unstable-options"});
+  EXPECT_EQ(gate.err,
+            "error: the option `Z` is only accepted on the development channel (set "
+            "CHECKRUN_CHECK_UNSTABLE to enable it)\n");
 }
 
 }  // namespace

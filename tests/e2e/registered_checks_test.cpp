@@ -20,7 +20,7 @@ testsupport::ChildResult run(const char* program, std::vector<std::string> args)
   spec.path = program;
   spec.args = std::move(args);
   spec.env = testsupport::environment_with(
-      {{"SCENERY_BACKTRACE", std::nullopt}, {"SCENERY_CHECK_THREADS", std::nullopt}});
+      {{"CHECKRUN_BACKTRACE", std::nullopt}, {"CHECKRUN_CHECK_THREADS", std::nullopt}});
   return testsupport::run_child(spec);
 }
 
@@ -233,7 +233,7 @@ TEST(RegisteredChecks, DuplicateNameStopsTheProgram) {
             "two checks are named `named::module::alpha`: one at "
             "tests/programs/registered_checks_named.cpp:7:1, one at "
             "tests/programs/registered_checks_twin.cpp:6:1\n"
-            "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n");
+            "note: run with `CHECKRUN_BACKTRACE=1` environment variable to display a backtrace\n");
 }
 
 // A program with its own main mixes a hand-written registry in, sorted together.

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
   if (const char* value = std::getenv("MAIN_THREAD_PRINTS");
       value && std::string_view(value) == "1")
     std::thread([] { checkrun::print("from a thread of main\n"); }).join();
-  checkrun::run_main(checkrun::utf8_arguments(argc, argv), registry());
+  checkrun::run_main(checkrun::utf8_arguments(argc, argv), registry(),
+                     checkrun::RunPresets{.settings_prefix = "SCENERY", .gated_formats = true});
   return 0;
 }

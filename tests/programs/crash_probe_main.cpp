@@ -108,6 +108,7 @@ std::vector<checkrun::CheckDescriptor> registry() {
 
 int main(int argc, char** argv) {
   checkrun::start_process();
-  checkrun::run_main(checkrun::utf8_arguments(argc, argv), registry());
+  checkrun::run_main(checkrun::utf8_arguments(argc, argv), registry(),
+                     checkrun::RunPresets{.settings_prefix = "SCENERY", .gated_formats = true});
   return 0;
 }

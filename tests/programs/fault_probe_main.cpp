@@ -139,7 +139,8 @@ void report_peak_memory() {
 int main(int argc, char** argv) {
   checkrun::start_process();
   const std::vector<std::string> args = checkrun::utf8_arguments(argc, argv);
-  checkrun::run_main(args, registry());
+  checkrun::run_main(args, registry(),
+                     checkrun::RunPresets{.settings_prefix = "SCENERY", .gated_formats = true});
   report_peak_memory();
   return 0;
 }

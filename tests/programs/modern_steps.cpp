@@ -59,17 +59,13 @@ CHECKRUN_CHECK(throws_with_another_text) {
   CHECKRUN_THROWS_WITH(throw std::runtime_error("disk full"), std::runtime_error, "disk empty");
 }
 
-CHECKRUN_CHECK(throws_any_nothing) {
-  CHECKRUN_THROWS_ANY((void)0);
-}
+CHECKRUN_CHECK(throws_any_nothing) { CHECKRUN_THROWS_ANY((void)0); }
 
 CHECKRUN_CHECK(value_of_a_failed_result) {
   (void)checkrun::check_value(Result<int>::fail("no route"));
 }
 
-CHECKRUN_CHECK(some_of_an_empty_maybe) {
-  (void)checkrun::check_some(Maybe{});
-}
+CHECKRUN_CHECK(some_of_an_empty_maybe) { (void)checkrun::check_some(Maybe{}); }
 
 CHECKRUN_CHECK(goes_on_after_two_failures) {
   CHECKRUN_EXPECT_EQ(2 + 2, 5);
@@ -77,6 +73,4 @@ CHECKRUN_CHECK(goes_on_after_two_failures) {
   checkrun::print("went on\n");
 }
 
-CHECKRUN_CHECK(ne_uses_its_own_operator) {
-  CHECKRUN_NE(Stubborn{1}, Stubborn{2});
-}
+CHECKRUN_CHECK(ne_uses_its_own_operator) { CHECKRUN_NE(Stubborn{1}, Stubborn{2}); }

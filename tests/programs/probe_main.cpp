@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
   presets.long_running_period = LONG_RUNNING_PERIOD;
   if (const char* refuse = std::getenv("PROBE_REFUSE_THREADS"))
     presets.refuse_thread_creation = std::atoi(refuse);
-  checkrun::run_main(args, registry(), presets);
+  checkrun::run_main(args, registry(), presets,
+                     checkrun::RunPresets{.settings_prefix = "SCENERY", .gated_formats = true});
   return 0;
 }

@@ -177,6 +177,6 @@ int main(int argc, char** argv) {
   checkrun::HarnessPresets presets;
   presets.long_running_period = std::chrono::milliseconds(setting("STOP_PROBE_LONG_MS", 60000));
   checkrun::run_main(checkrun::utf8_arguments(argc, argv), registry(), presets,
-                     checkrun::RunPresets{});
+                     checkrun::RunPresets{.settings_prefix = "SCENERY", .gated_formats = true});
   return 0;
 }

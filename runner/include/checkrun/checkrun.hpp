@@ -207,10 +207,13 @@ std::vector<CheckDescriptor> program_checks(std::vector<CheckDescriptor> more = 
 
 /// What a program's own main may choose for its runner.
 struct RunPresets {
-  /// The prefix of the environment variables the runner reads, before "_": "SCENERY" reads
-  /// SCENERY_CHECK_THREADS, SCENERY_BACKTRACE and the others; "NET" reads NET_CHECK_THREADS,
+  /// The prefix of the environment variables the runner reads, before "_": "CHECKRUN" reads
+  /// CHECKRUN_CHECK_THREADS, CHECKRUN_BACKTRACE and the others; "NET" reads NET_CHECK_THREADS,
   /// NET_BACKTRACE and so on. The help text and the messages name the variables with it.
-  std::string_view settings_prefix = "SCENERY";
+  std::string_view settings_prefix = "CHECKRUN";
+  /// Whether --format json and junit are behind the development gate (-Z unstable-options with
+  /// the prefix's CHECK_UNSTABLE variable set), as for scenery-bake; off, they are plain options.
+  bool gated_formats = false;
 };
 
 /// Runs the checks as the arguments say (options, filters) and reports them. Returns only when

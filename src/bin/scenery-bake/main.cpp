@@ -9,6 +9,9 @@
 int main(int argc, char** argv) {
   checkrun::start_process();
   const std::vector<std::string> args = checkrun::utf8_arguments(argc, argv);
-  checkrun::run_main(args, scenery::registry_descriptors());
+  // scenery-bake reads SCENERY_ settings, and its json and junit formats are behind the
+  // development gate.
+  checkrun::run_main(args, scenery::registry_descriptors(),
+                     checkrun::RunPresets{.settings_prefix = "SCENERY", .gated_formats = true});
   return 0;
 }
