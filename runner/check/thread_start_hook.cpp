@@ -147,8 +147,10 @@ void wrap_start_thread(std::thread* self, ThreadStatePtr state, void (*depend)()
   using namespace checkrun;
   if (!detail::has_context()) [[likely]]
     return real_start_thread(self, std::move(state), depend);
-  state = std::make_unique<detail::StateHandoff>(std::move(state), current_capture(),
-                                                 detail::current_check);
+  // Copied first: a thread-local bound straight to make_unique's reference parameter reads as
+  // null in instrumented builds.
+  const detail::CheckMembership check = detail::current_check;
+  state = std::make_unique<detail::StateHandoff>(std::move(state), current_capture(), check);
   // The state hands the target on. When the C++ library is linked into the program, its thread
   // start then passes through the pthread_create wrapper as well, which has nothing left to do
   // while the creating thread holds no target and belongs to no check.

@@ -2,6 +2,7 @@
 #include "runner/run/interrupt.hpp"
 
 #include <signal.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -28,17 +29,33 @@ constexpr std::array<InterruptName, 3> INTERRUPTS = {{
 }};
 
 std::atomic<int> received{0};
+// When the first interrupt came, in nanoseconds of the monotonic clock.
+std::atomic<std::int64_t> received_at{0};
 std::atomic<ResultChannel*> alert_target{nullptr};
 
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
+
+// A tool that ends a command may send its signal to the command and then to the command's
+// process group (coreutils' timeout does): the same signal twice, microseconds apart. Within this
+// window a repeat of the first signal is that same interrupt, not a second one.
+constexpr std::int64_t SAME_INTERRUPT_NS = 100'000'000;
+
+std::int64_t monotonic_ns() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 void on_interrupt(int signal) {
   int none = 0;
   if (!received.compare_exchange_strong(none, signal)) {
-    // The second interrupt: the user means it.
+    if (none == signal && monotonic_ns() - received_at.load() < SAME_INTERRUPT_NS) return;
+    // A second interrupt: the user means it.
     raise_with_default_action(signal);
     return;
   }
+  received_at.store(monotonic_ns());
   if (ResultChannel* const channel = alert_target.load(std::memory_order_acquire)) channel->alert();
 }
 

@@ -1,6 +1,7 @@
 // Interrupted runs: SIGINT, SIGTERM and SIGHUP during a run wake the main thread, which reports
 // the checks still running as failed, finishes every report and then ends the process by the
-// signal. A second such signal ends the process at once.
+// signal. A second such signal ends the process at once, unless it repeats the first within a
+// tenth of a second (a tool that signals the command and then its process group).
 #ifndef RUNNER_RUN_INTERRUPT_HPP
 #define RUNNER_RUN_INTERRUPT_HPP
 

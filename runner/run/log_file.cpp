@@ -1,10 +1,6 @@
 // Creating the log file and forming its lines.
 #include "runner/run/log_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 
 #include "runner/base/output_sink.hpp"
@@ -29,32 +25,15 @@ std::string outcome_word(const CheckOutcome& outcome, const CheckDescriptor& che
 }  // namespace
 
 std::expected<LogFile, IoError> LogFile::create(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::unexpected(IoError::from_errno(errno));
-  return LogFile(fd);
-}
-
-LogFile::LogFile(LogFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-LogFile& LogFile::operator=(LogFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-LogFile::~LogFile() {
-  if (fd_ >= 0) ::close(fd_);
+  auto file = FileSink::create(path);
+  if (!file) return std::unexpected(std::move(file.error()));
+  return LogFile(std::move(*file));
 }
 
 IoResult LogFile::write_line(std::string_view line) {
   // The line goes out in one write call (retried only for a short write), so a reader of the
   // log never sees half a line.
-  return write_all_fd(fd_, line);
+  return file_.write(line);
 }
 
 std::string result_log_line(const CheckDescriptor& check, const CheckOutcome& outcome,

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "runner/base/file_sink.hpp"
 #include "runner/base/io_error.hpp"
 #include "runner/check/check_time.hpp"
 #include "runner/report/run_tally.hpp"
@@ -20,18 +22,12 @@ class LogFile {
   /// Creates the file or truncates it, write-only, with permission bits 0666 before the umask.
   static std::expected<LogFile, IoError> create(const std::string& path);
 
-  LogFile(LogFile&& other) noexcept;
-  LogFile& operator=(LogFile&& other) noexcept;
-  LogFile(const LogFile&) = delete;
-  LogFile& operator=(const LogFile&) = delete;
-  ~LogFile();
-
   /// Writes one whole line; `line` must end with its line end.
   IoResult write_line(std::string_view line);
 
  private:
-  explicit LogFile(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit LogFile(FileSink file) : file_(std::move(file)) {}
+  FileSink file_;
 };
 
 /// The line of one result: "OUTCOME NAME", then " <TIME>" when a time is given, then "\n".

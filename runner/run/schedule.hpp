@@ -57,8 +57,11 @@ using RunError = std::variant<IoError, RunnerFailure>;
 /// worker that cannot be started, a clock before 1970), which stops it too. With --fail-fast the
 /// run stops after the first failed result; checks still running are left running and never
 /// reported. The same holds after a check crashed (once the runner's main routine guards against
-/// crashes): the crashed check is reported as failed with a message naming the signal, and the run
-/// ends. Runs on the main thread; `writer` and `log` are used from it only.
+/// crashes): every crashed check is reported as failed with a message naming its signal, and the
+/// run ends. After an interrupt (SIGINT, SIGTERM, SIGHUP) the checks still running are reported
+/// as failed by it and the run ends; checks never started are left out of the counts in both
+/// cases and named on standard error. With a shard in `schedule`, only that shard of the selected
+/// checks runs. Runs on the main thread; `writer` and `log` are used from it only.
 std::expected<bool, RunError> run_console(const RunnerOptions& options,
                                           std::span<const CheckDescriptor> registry,
                                           ReportWriter& writer, LogFile* log,

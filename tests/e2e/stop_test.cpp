@@ -288,6 +288,17 @@ TEST(Stop, SecondInterruptEndsAtOnce) {
   EXPECT_EQ(r.result.out, "\nrunning 1 test\ntest blocks::masks_signals ... ");
 }
 
+// The same signal twice at once (a tool that signals the command, then its process group) is one
+// interrupt: the report is finished.
+TEST(Stop, RepeatedSignalIsOneInterrupt) {
+  SKIP_WHEN_SANITIZED();
+  const ProbeRun r =
+      run_probe({"--test-threads=1", "--exact", "blocks::a"}, {"STOP_PROBE_BLOCKING=1"},
+                {{"all waiting\n", SIGTERM, 0ms, true}, {"all waiting\n", SIGTERM, 1ms, true}});
+  EXPECT_EQ(r.result.signal, SIGTERM);
+  EXPECT_TRUE(masked(r.result.out).ends_with(summary(0, 1, REGISTRY_SIZE - 1))) << r.result.out;
+}
+
 // A handler the program installed before the run stays in place.
 TEST(Stop, ProgramsOwnHandlerIsKept) {
   SKIP_WHEN_SANITIZED();
