@@ -92,10 +92,10 @@ void alert_on_interrupt(ResultChannelPtr channel) {
 
 std::string interrupt_message(int signal, std::chrono::nanoseconds ran) {
   // Only the three interrupts are caught; any other signal goes by its number.
-  std::string name = "signal " + std::to_string(signal);
+  const std::string number = std::to_string(signal);
+  std::string name = "signal " + number;
   for (const InterruptName& interrupt : INTERRUPTS) {
-    if (interrupt.signal == signal)
-      name = std::string(interrupt.name) + " (" + name.substr(7) + ")";
+    if (interrupt.signal == signal) name = std::string(interrupt.name) + " (" + number + ")";
   }
   const auto tenths = static_cast<std::uint64_t>(
       std::max<std::int64_t>(0,

@@ -169,20 +169,15 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   const auto succeeded = console_run(options, checks, presets, threads, *environment);
   // A crashed check has been reported as far as the report could go; the process ends by its
   // signal, so that the status (and a core dump) tell what happened.
-  if (const std::optional<CrashRecord> crash = crash_record()) {
+  // So does an interrupted run, whether the interrupt stopped the checks or came after them; a
+  // crash comes first.
+  const std::optional<CrashRecord> crash = crash_record();
+  if (const int ending = crash ? crash->signal : interrupt_signal(); ending != 0) {
     if (!succeeded) {
       if (const auto* io = std::get_if<IoError>(&succeeded.error()))
         write_stderr("error: io error when listing tests: " + io->describe() + "\n");
     }
-    end_by_signal(crash->signal);
-  }
-  // So does an interrupted run, whether the interrupt stopped the checks or came after them.
-  if (const int interrupt = interrupt_signal(); interrupt != 0) {
-    if (!succeeded) {
-      if (const auto* io = std::get_if<IoError>(&succeeded.error()))
-        write_stderr("error: io error when listing tests: " + io->describe() + "\n");
-    }
-    end_by_signal(interrupt);
+    end_by_signal(ending);
   }
   if (!succeeded) {
     if (const auto* failure = std::get_if<RunnerFailure>(&succeeded.error()))
