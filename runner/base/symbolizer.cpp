@@ -55,10 +55,7 @@ int take_line(void* data, std::uintptr_t, const char* filename, int lineno, cons
   auto* out = static_cast<SourceLine*>(data);
   if (filename != nullptr && lineno > 0) {
     // Files of this source tree are shown relative to it, as failure headers show them.
-    constexpr std::string_view root = detail::source_root();
-    std::string_view file = filename;
-    if (!root.empty() && file.starts_with(root)) file.remove_prefix(root.size());
-    out->file = file;
+    out->file = detail::source_relative(filename, CHECKRUN_DETAIL_SOURCE_ROOT);
     out->line = lineno;
   }
   return 0;

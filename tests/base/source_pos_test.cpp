@@ -12,7 +12,13 @@ TEST(Here, PathRelativeToTheSourceTree) {
   EXPECT_EQ(pos.line, static_cast<std::uint32_t>(__LINE__ - 1));
   EXPECT_EQ(pos.path, "tests/base/source_pos_test.cpp");
   EXPECT_GT(pos.col, 0u);
-  EXPECT_EQ(checkrun::detail::source_relative("/elsewhere/x.cpp"), "/elsewhere/x.cpp");
+}
+
+TEST(Here, OnlyPathsUnderTheRootLoseIt) {
+  EXPECT_EQ(checkrun::detail::source_relative("/src/p/x.cpp", "/src/p/"), "x.cpp");
+  EXPECT_EQ(checkrun::detail::source_relative("/elsewhere/x.cpp", "/src/p/"), "/elsewhere/x.cpp");
+  EXPECT_EQ(checkrun::detail::source_relative("/src/px.cpp", "/src/p/"), "/src/px.cpp");
+  EXPECT_EQ(checkrun::detail::source_relative("/src/p/x.cpp", ""), "/src/p/x.cpp");
 }
 
 }  // namespace

@@ -36,10 +36,10 @@
 #ifndef CHECKRUN_CHECKRUN_HPP
 #define CHECKRUN_CHECKRUN_HPP
 
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -72,11 +72,11 @@ inline void check_true(bool condition, std::string_view condition_text, const So
   detail::check_true(condition, condition_text, pos, message);
 }
 inline void check_true(bool condition, std::string_view condition_text,
-                       detail::CallSite site = std::source_location::current()) {
+                       detail::CallSite site = CHECKRUN_DETAIL_CALLER) {
   detail::check_true(condition, condition_text, site.pos, std::nullopt);
 }
 inline void check_true(bool condition, std::string_view condition_text, std::string_view message,
-                       detail::CallSite site = std::source_location::current()) {
+                       detail::CallSite site = CHECKRUN_DETAIL_CALLER) {
   detail::check_true(condition, condition_text, site.pos, message);
 }
 
@@ -97,12 +97,12 @@ inline void check_true(bool condition, std::string_view condition_text, std::str
   }                                                                                            \
   template <class A, class B>                                                                  \
   void name(const A& left, const B& right,                                                     \
-            detail::CallSite site = std::source_location::current()) {                         \
+            detail::CallSite site = CHECKRUN_DETAIL_CALLER) {                         \
     detail::check_relation<detail::Relation>(left, right, site.pos, std::nullopt, on_failure); \
   }                                                                                            \
   template <class A, class B>                                                                  \
   void name(const A& left, const B& right, std::string_view message,                           \
-            detail::CallSite site = std::source_location::current()) {                         \
+            detail::CallSite site = CHECKRUN_DETAIL_CALLER) {                         \
     detail::check_relation<detail::Relation>(left, right, site.pos, message, on_failure);      \
   }
 
@@ -134,12 +134,12 @@ CHECKRUN_DETAIL_COMPARISON(expect_ge, GreaterEqual, detail::OnFailure::GoOn)
     detail::check_near(left, right, abs_tol, rel_tol, pos, message, on_failure);           \
   }                                                                                        \
   inline void name(double left, double right, double abs_tol, double rel_tol,              \
-                   detail::CallSite site = std::source_location::current()) {              \
+                   detail::CallSite site = CHECKRUN_DETAIL_CALLER) {              \
     detail::check_near(left, right, abs_tol, rel_tol, site.pos, std::nullopt, on_failure); \
   }                                                                                        \
   inline void name(double left, double right, double abs_tol, double rel_tol,              \
                    std::string_view message,                                               \
-                   detail::CallSite site = std::source_location::current()) {              \
+                   detail::CallSite site = CHECKRUN_DETAIL_CALLER) {              \
     detail::check_near(left, right, abs_tol, rel_tol, site.pos, message, on_failure);      \
   }
 
@@ -151,27 +151,29 @@ CHECKRUN_DETAIL_NEAR(expect_near, detail::OnFailure::GoOn)
 /// holding an error fails with "took the value of a result that holds an error: " and the
 /// error's debug form. From an lvalue it gives a reference to the value, from an rvalue the
 /// value moved out, so move-only values work.
-template <detail::ExpectedArgument R>
+template <class R>
 detail::TakenValue<R> check_value(R&& result, const SourcePos& pos) {
+  static_assert(detail::IS_EXPECTED_LIKE<R>,
+                "check_value takes a result with has_value(), value() and error()");
   return detail::take_value(std::forward<R>(result), pos);
 }
-template <detail::ExpectedArgument R>
-detail::TakenValue<R> check_value(R&& result,
-                                  detail::CallSite site = std::source_location::current()) {
-  return detail::take_value(std::forward<R>(result), site.pos);
+template <class R>
+detail::TakenValue<R> check_value(R&& result, detail::CallSite site = CHECKRUN_DETAIL_CALLER) {
+  return check_value(std::forward<R>(result), site.pos);
 }
 
 /// The value of a std::optional, or of any type with has_value() and value() but no error(), as
 /// check_value gives it; an empty one fails with "took the value of an optional that holds no
 /// value".
-template <detail::OptionalArgument R>
+template <class R>
 detail::TakenValue<R> check_some(R&& value, const SourcePos& pos) {
+  static_assert(detail::IS_OPTIONAL_LIKE<R>,
+                "check_some takes an optional with has_value() and value(), and no error()");
   return detail::take_some(std::forward<R>(value), pos);
 }
-template <detail::OptionalArgument R>
-detail::TakenValue<R> check_some(R&& value,
-                                 detail::CallSite site = std::source_location::current()) {
-  return detail::take_some(std::forward<R>(value), site.pos);
+template <class R>
+detail::TakenValue<R> check_some(R&& value, detail::CallSite site = CHECKRUN_DETAIL_CALLER) {
+  return check_some(std::forward<R>(value), site.pos);
 }
 
 // ---- Output ----
@@ -223,80 +225,141 @@ struct RunPresets {
 void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor> checks,
               const RunPresets& presets = {});
 
+namespace detail {
+
+/// A comparison step at its position: CHECKRUN_EQ(a, b) is Comparison<Equal, Stop>{here}(a, b).
+template <class Relation, OnFailure ON_FAILURE>
+struct Comparison {
+  SourcePos pos;
+
+  template <class A, class B>
+  void operator()(const A& left, const B& right) const {
+    check_relation<Relation>(left, right, pos, std::nullopt, ON_FAILURE);
+  }
+  template <class A, class B>
+  void operator()(const A& left, const B& right, std::string_view message) const {
+    check_relation<Relation>(left, right, pos, message, ON_FAILURE);
+  }
+};
+
+/// The closeness step at its position: CHECKRUN_NEAR(a, b, abs_tol, rel_tol).
+template <OnFailure ON_FAILURE>
+struct Nearness {
+  SourcePos pos;
+
+  void operator()(double left, double right, double abs_tol, double rel_tol) const {
+    check_near(left, right, abs_tol, rel_tol, pos, std::nullopt, ON_FAILURE);
+  }
+  void operator()(double left, double right, double abs_tol, double rel_tol,
+                  std::string_view message) const {
+    check_near(left, right, abs_tol, rel_tol, pos, message, ON_FAILURE);
+  }
+};
+
+/// The truth step at its position: CHECKRUN_TRUE(condition).
+template <OnFailure ON_FAILURE>
+struct Truth {
+  SourcePos pos;
+
+  void operator()(bool condition, std::string_view condition_text, StepMessage message) const {
+    check_true(condition, condition_text, pos, message, ON_FAILURE);
+  }
+};
+
+}  // namespace detail
+
 }  // namespace checkrun
 
 // ---- Step macros ----
 //
-// Each takes an optional last argument, a message. An argument that holds a comma outside
-// parentheses (a braced list, a template's arguments) goes between parentheses:
+// Each takes an optional last argument, a message, and reports the position of its own name.
+// An argument of CHECKRUN_TRUE, CHECKRUN_EXPECT_TRUE and the throw steps that holds a comma
+// outside parentheses (a braced list, a template's arguments) goes between parentheses:
 // CHECKRUN_TRUE((std::vector<int>{1, 2}.size() == 2)).
+//
+// Each step macro is a name without parameters that expands to its position and then to a
+// macro that takes the step's arguments: inside a macro with parameters, clang would give the
+// position of its closing parenthesis.
 
 #define CHECKRUN_DETAIL_FIRST(first, ...) first
 #define CHECKRUN_DETAIL_REST(first, ...) __VA_ARGS__
 
+// Opens a statement step: the statement that follows sees its position as `checkrun_pos_`.
+#define CHECKRUN_DETAIL_STATEMENT_AT_HERE                                      \
+  switch (const ::checkrun::SourcePos checkrun_pos_ = CHECKRUN_DETAIL_HERE; 0) \
+  case 0:                                                                      \
+  default:
+
 /// Passes when the expression is true; otherwise fails with "assertion failed: " and the
 /// expression as written (then ": " and the message).
-#define CHECKRUN_TRUE(...) CHECKRUN_DETAIL_TRUE(__VA_ARGS__, )
-#define CHECKRUN_DETAIL_TRUE(condition, ...)                               \
-  ::checkrun::detail::check_true(static_cast<bool>(condition), #condition, \
-                                 ::checkrun::detail::CallSite().pos,       \
-                                 ::checkrun::detail::StepMessage{__VA_ARGS__})
+#define CHECKRUN_TRUE                                                                      \
+  ::checkrun::detail::Truth<::checkrun::detail::OnFailure::Stop>{CHECKRUN_DETAIL_HERE} \
+  CHECKRUN_DETAIL_TRUE_ARGUMENTS
 
 /// As CHECKRUN_TRUE, but the check goes on after a failure and fails when it ends.
-#define CHECKRUN_EXPECT_TRUE(...) CHECKRUN_DETAIL_EXPECT_TRUE(__VA_ARGS__, )
-#define CHECKRUN_DETAIL_EXPECT_TRUE(condition, ...)                                 \
-  ::checkrun::detail::check_true(                                                   \
-      static_cast<bool>(condition), #condition, ::checkrun::detail::CallSite().pos, \
-      ::checkrun::detail::StepMessage{__VA_ARGS__}, ::checkrun::detail::OnFailure::GoOn)
+#define CHECKRUN_EXPECT_TRUE                                                               \
+  ::checkrun::detail::Truth<::checkrun::detail::OnFailure::GoOn>{CHECKRUN_DETAIL_HERE} \
+  CHECKRUN_DETAIL_TRUE_ARGUMENTS
+
+#define CHECKRUN_DETAIL_TRUE_ARGUMENTS(...) CHECKRUN_DETAIL_TRUE_ARGUMENTS2(__VA_ARGS__, )
+#define CHECKRUN_DETAIL_TRUE_ARGUMENTS2(condition, ...) \
+  (static_cast<bool>(condition), #condition, ::checkrun::detail::StepMessage{__VA_ARGS__})
+
+// A comparison step of `relation` at the position of the macro's name.
+#define CHECKRUN_DETAIL_COMPARISON_AT_HERE(relation, on_failure)                   \
+  ::checkrun::detail::Comparison<::checkrun::detail::relation,                     \
+                                 ::checkrun::detail::OnFailure::on_failure> {      \
+    CHECKRUN_DETAIL_HERE                                                           \
+  }
 
 /// Comparisons of two values, CHECKRUN_EQ(a, b) or CHECKRUN_EQ(a, b, message): on failure
 /// "assertion `left OP right` failed" and the two values in their debug forms, `a` as left, `b`
 /// as right.
-#define CHECKRUN_EQ(...) ::checkrun::check_eq(__VA_ARGS__, ::checkrun::detail::CallSite())
-#define CHECKRUN_NE(...) ::checkrun::check_ne(__VA_ARGS__, ::checkrun::detail::CallSite())
-#define CHECKRUN_LT(...) ::checkrun::check_lt(__VA_ARGS__, ::checkrun::detail::CallSite())
-#define CHECKRUN_LE(...) ::checkrun::check_le(__VA_ARGS__, ::checkrun::detail::CallSite())
-#define CHECKRUN_GT(...) ::checkrun::check_gt(__VA_ARGS__, ::checkrun::detail::CallSite())
-#define CHECKRUN_GE(...) ::checkrun::check_ge(__VA_ARGS__, ::checkrun::detail::CallSite())
+#define CHECKRUN_EQ CHECKRUN_DETAIL_COMPARISON_AT_HERE(Equal, Stop)
+#define CHECKRUN_NE CHECKRUN_DETAIL_COMPARISON_AT_HERE(NotEqual, Stop)
+#define CHECKRUN_LT CHECKRUN_DETAIL_COMPARISON_AT_HERE(Less, Stop)
+#define CHECKRUN_LE CHECKRUN_DETAIL_COMPARISON_AT_HERE(LessEqual, Stop)
+#define CHECKRUN_GT CHECKRUN_DETAIL_COMPARISON_AT_HERE(Greater, Stop)
+#define CHECKRUN_GE CHECKRUN_DETAIL_COMPARISON_AT_HERE(GreaterEqual, Stop)
 
 /// Floating point closeness, CHECKRUN_NEAR(a, b, abs_tol, rel_tol): see checkrun::check_near.
-#define CHECKRUN_NEAR(...) ::checkrun::check_near(__VA_ARGS__, ::checkrun::detail::CallSite())
+#define CHECKRUN_NEAR \
+  ::checkrun::detail::Nearness<::checkrun::detail::OnFailure::Stop> { CHECKRUN_DETAIL_HERE }
 
 /// The comparisons that let the check go on: the same failure texts as CHECKRUN_EQ and the
 /// others, at their own positions; the check goes on and fails when it ends.
-#define CHECKRUN_EXPECT_EQ(...) ::checkrun::expect_eq(__VA_ARGS__, ::checkrun::detail::CallSite())
-#define CHECKRUN_EXPECT_NE(...) ::checkrun::expect_ne(__VA_ARGS__, ::checkrun::detail::CallSite())
-#define CHECKRUN_EXPECT_LT(...) ::checkrun::expect_lt(__VA_ARGS__, ::checkrun::detail::CallSite())
-#define CHECKRUN_EXPECT_LE(...) ::checkrun::expect_le(__VA_ARGS__, ::checkrun::detail::CallSite())
-#define CHECKRUN_EXPECT_GT(...) ::checkrun::expect_gt(__VA_ARGS__, ::checkrun::detail::CallSite())
-#define CHECKRUN_EXPECT_GE(...) ::checkrun::expect_ge(__VA_ARGS__, ::checkrun::detail::CallSite())
-#define CHECKRUN_EXPECT_NEAR(...) \
-  ::checkrun::expect_near(__VA_ARGS__, ::checkrun::detail::CallSite())
+#define CHECKRUN_EXPECT_EQ CHECKRUN_DETAIL_COMPARISON_AT_HERE(Equal, GoOn)
+#define CHECKRUN_EXPECT_NE CHECKRUN_DETAIL_COMPARISON_AT_HERE(NotEqual, GoOn)
+#define CHECKRUN_EXPECT_LT CHECKRUN_DETAIL_COMPARISON_AT_HERE(Less, GoOn)
+#define CHECKRUN_EXPECT_LE CHECKRUN_DETAIL_COMPARISON_AT_HERE(LessEqual, GoOn)
+#define CHECKRUN_EXPECT_GT CHECKRUN_DETAIL_COMPARISON_AT_HERE(Greater, GoOn)
+#define CHECKRUN_EXPECT_GE CHECKRUN_DETAIL_COMPARISON_AT_HERE(GreaterEqual, GoOn)
+#define CHECKRUN_EXPECT_NEAR \
+  ::checkrun::detail::Nearness<::checkrun::detail::OnFailure::GoOn> { CHECKRUN_DETAIL_HERE }
 
 /// Passes when `statement` throws an `ExceptionType` (or a type derived from it):
 /// CHECKRUN_THROWS(statement, ExceptionType) or CHECKRUN_THROWS(statement, ExceptionType,
 /// message). Otherwise fails with "expected `statement` to throw `ExceptionType`, but it threw
 /// nothing", or "... but it threw `T`: what()" naming what it threw instead.
-#define CHECKRUN_THROWS(statement, ...)                                          \
-  do {                                                                           \
-    bool checkrun_threw_ = false;                                                \
-    try {                                                                        \
-      statement;                                                                 \
-    } catch (const ::checkrun::detail::CheckFailure&) {                          \
-      throw;                                                                     \
-    } catch (const CHECKRUN_DETAIL_FIRST(__VA_ARGS__, )&) {                      \
-      checkrun_threw_ = true;                                                    \
-    } catch (...) {                                                              \
-      ::checkrun::detail::fail_threw_other(                                      \
-          #statement, CHECKRUN_DETAIL_TYPE_TEXT(__VA_ARGS__, ),                  \
-          ::checkrun::detail::CallSite().pos,                                    \
-          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )}); \
-    }                                                                            \
-    if (!checkrun_threw_)                                                        \
-      ::checkrun::detail::fail_threw_nothing(                                    \
-          #statement, CHECKRUN_DETAIL_TYPE_TEXT(__VA_ARGS__, ),                  \
-          ::checkrun::detail::CallSite().pos,                                    \
-          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )}); \
+#define CHECKRUN_THROWS CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_THROWS
+#define CHECKRUN_DETAIL_THROWS(statement, ...)                                               \
+  do {                                                                                       \
+    bool checkrun_threw_ = false;                                                            \
+    try {                                                                                    \
+      statement;                                                                             \
+    } catch (const ::checkrun::detail::CheckFailure&) {                                      \
+      throw;                                                                                 \
+    } catch (const CHECKRUN_DETAIL_FIRST(__VA_ARGS__, )&) {                                  \
+      checkrun_threw_ = true;                                                                \
+    } catch (...) {                                                                          \
+      ::checkrun::detail::fail_threw_other(                                                  \
+          #statement, CHECKRUN_DETAIL_TYPE_TEXT(__VA_ARGS__, ), checkrun_pos_,               \
+          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});             \
+    }                                                                                        \
+    if (!checkrun_threw_)                                                                    \
+      ::checkrun::detail::fail_threw_nothing(                                                \
+          #statement, CHECKRUN_DETAIL_TYPE_TEXT(__VA_ARGS__, ), checkrun_pos_,               \
+          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});             \
   } while (false)
 #define CHECKRUN_DETAIL_TYPE_TEXT(type, ...) #type
 
@@ -304,77 +367,79 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
 /// CHECKRUN_THROWS_WITH(statement, ExceptionType, text), with an optional message last.
 /// Otherwise fails as CHECKRUN_THROWS does, or with "expected `statement` to throw
 /// `ExceptionType` whose what() is "text", but its what() is "actual"".
-#define CHECKRUN_THROWS_WITH(statement, type, ...)                                   \
-  do {                                                                               \
-    bool checkrun_threw_ = false;                                                    \
-    try {                                                                            \
-      statement;                                                                     \
-    } catch (const ::checkrun::detail::CheckFailure&) {                              \
-      throw;                                                                         \
-    } catch (const type& checkrun_caught_) {                                         \
-      checkrun_threw_ = true;                                                        \
-      const ::std::string_view checkrun_want_(CHECKRUN_DETAIL_FIRST(__VA_ARGS__, )); \
-      if (::std::string_view(checkrun_caught_.what()) != checkrun_want_)             \
-        ::checkrun::detail::fail_threw_other_text(                                   \
-            #statement, #type, checkrun_want_, checkrun_caught_.what(),              \
-            ::checkrun::detail::CallSite().pos,                                      \
-            ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});   \
-    } catch (...) {                                                                  \
-      ::checkrun::detail::fail_threw_other(                                          \
-          #statement, #type, ::checkrun::detail::CallSite().pos,                     \
-          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});     \
-    }                                                                                \
-    if (!checkrun_threw_)                                                            \
-      ::checkrun::detail::fail_threw_nothing(                                        \
-          #statement, #type, ::checkrun::detail::CallSite().pos,                     \
-          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});     \
+#define CHECKRUN_THROWS_WITH CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_THROWS_WITH
+#define CHECKRUN_DETAIL_THROWS_WITH(statement, type, ...)                                \
+  do {                                                                                   \
+    bool checkrun_threw_ = false;                                                        \
+    try {                                                                                \
+      statement;                                                                         \
+    } catch (const ::checkrun::detail::CheckFailure&) {                                  \
+      throw;                                                                             \
+    } catch (const type& checkrun_caught_) {                                             \
+      checkrun_threw_ = true;                                                            \
+      const ::std::string_view checkrun_want_(CHECKRUN_DETAIL_FIRST(__VA_ARGS__, ));     \
+      if (::std::string_view(checkrun_caught_.what()) != checkrun_want_)                 \
+        ::checkrun::detail::fail_threw_other_text(                                       \
+            #statement, #type, checkrun_want_, checkrun_caught_.what(), checkrun_pos_,   \
+            ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});       \
+    } catch (...) {                                                                      \
+      ::checkrun::detail::fail_threw_other(                                              \
+          #statement, #type, checkrun_pos_,                                              \
+          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});         \
+    }                                                                                    \
+    if (!checkrun_threw_)                                                                \
+      ::checkrun::detail::fail_threw_nothing(                                            \
+          #statement, #type, checkrun_pos_,                                              \
+          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});         \
   } while (false)
 
 /// Passes when the statement throws anything: CHECKRUN_THROWS_ANY(statement) or
 /// CHECKRUN_THROWS_ANY(statement, message); otherwise fails with "expected `statement` to
 /// throw, but it threw nothing".
-#define CHECKRUN_THROWS_ANY(...) CHECKRUN_DETAIL_THROWS_ANY(__VA_ARGS__, )
-#define CHECKRUN_DETAIL_THROWS_ANY(statement, ...)                                                 \
-  do {                                                                                             \
-    bool checkrun_threw_ = false;                                                                  \
-    try {                                                                                          \
-      statement;                                                                                   \
-    } catch (const ::checkrun::detail::CheckFailure&) {                                            \
-      throw;                                                                                       \
-    } catch (...) {                                                                                \
-      checkrun_threw_ = true;                                                                      \
-    }                                                                                              \
-    if (!checkrun_threw_)                                                                          \
-      ::checkrun::detail::fail_threw_nothing_at_all(#statement,                                    \
-                                                    ::checkrun::detail::CallSite().pos,            \
+#define CHECKRUN_THROWS_ANY CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_THROWS_ANY
+#define CHECKRUN_DETAIL_THROWS_ANY(...) CHECKRUN_DETAIL_THROWS_ANY2(__VA_ARGS__, )
+#define CHECKRUN_DETAIL_THROWS_ANY2(statement, ...)                                          \
+  do {                                                                                       \
+    bool checkrun_threw_ = false;                                                            \
+    try {                                                                                    \
+      statement;                                                                             \
+    } catch (const ::checkrun::detail::CheckFailure&) {                                      \
+      throw;                                                                                 \
+    } catch (...) {                                                                          \
+      checkrun_threw_ = true;                                                                \
+    }                                                                                        \
+    if (!checkrun_threw_)                                                                    \
+      ::checkrun::detail::fail_threw_nothing_at_all(#statement, checkrun_pos_,               \
                                                     ::checkrun::detail::StepMessage{__VA_ARGS__}); \
   } while (false)
 
 /// A compile-time assertion that also counts as a step at run time, where it always holds:
 /// CHECKRUN_STATIC(expression) or CHECKRUN_STATIC(expression, message); the compiler's error
 /// names the expression as written.
-#define CHECKRUN_STATIC(...) CHECKRUN_DETAIL_STATIC(__VA_ARGS__, )
-#define CHECKRUN_DETAIL_STATIC(expression, ...)                                           \
-  do {                                                                                    \
-    static_assert(expression, #expression);                                               \
-    ::checkrun::detail::check_true(true, #expression, ::checkrun::detail::CallSite().pos, \
-                                   ::checkrun::detail::StepMessage{__VA_ARGS__});         \
+#define CHECKRUN_STATIC CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_STATIC
+#define CHECKRUN_DETAIL_STATIC(...) CHECKRUN_DETAIL_STATIC2(__VA_ARGS__, )
+#define CHECKRUN_DETAIL_STATIC2(expression, ...)                                   \
+  do {                                                                             \
+    static_assert(expression, #expression);                                        \
+    ::checkrun::detail::check_true(true, #expression, checkrun_pos_,               \
+                                   ::checkrun::detail::StepMessage{__VA_ARGS__});  \
   } while (false)
 
 /// Passes when the statement throws nothing: CHECKRUN_NO_THROW(statement) or
 /// CHECKRUN_NO_THROW(statement, message); otherwise fails with "expected `statement` not to
 /// throw, but it threw `T`: what()".
-#define CHECKRUN_NO_THROW(...) CHECKRUN_DETAIL_NO_THROW(__VA_ARGS__, )
-#define CHECKRUN_DETAIL_NO_THROW(statement, ...)                                     \
-  do {                                                                               \
-    try {                                                                            \
-      statement;                                                                     \
-    } catch (const ::checkrun::detail::CheckFailure&) {                              \
-      throw;                                                                         \
-    } catch (...) {                                                                  \
-      ::checkrun::detail::fail_threw(#statement, ::checkrun::detail::CallSite().pos, \
-                                     ::checkrun::detail::StepMessage{__VA_ARGS__});  \
-    }                                                                                \
+#define CHECKRUN_NO_THROW CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_NO_THROW
+#define CHECKRUN_DETAIL_NO_THROW(...) CHECKRUN_DETAIL_NO_THROW2(__VA_ARGS__, )
+#define CHECKRUN_DETAIL_NO_THROW2(statement, ...)                                   \
+  do {                                                                              \
+    try {                                                                           \
+      statement;                                                                    \
+    } catch (const ::checkrun::detail::CheckFailure&) {                             \
+      throw;                                                                        \
+    } catch (...) {                                                                 \
+      ::checkrun::detail::fail_threw(#statement, checkrun_pos_,                     \
+                                     ::checkrun::detail::StepMessage{__VA_ARGS__}); \
+    }                                                                               \
   } while (false)
 
 // ---- Checks that register themselves ----
@@ -388,16 +453,25 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
 #define CHECKRUN_DETAIL_CONCAT2(a, b) a##b
 #define CHECKRUN_DETAIL_CONCAT(a, b) CHECKRUN_DETAIL_CONCAT2(a, b)
 
+// The position of a registering macro's name, kept by a function of its own that the macro's
+// arguments then find by the next number of __COUNTER__ less one.
+#define CHECKRUN_DETAIL_SITE_AT_HERE                                                           \
+  static constexpr ::checkrun::SourcePos checkrun_site_(::std::integral_constant<int, __COUNTER__>) { \
+    return CHECKRUN_DETAIL_HERE;                                                               \
+  }
+#define CHECKRUN_DETAIL_SITE checkrun_site_(::std::integral_constant<int, __COUNTER__ - 1>{})
+
 /// Defines the check `identifier` and registers it; the block that follows is its body. Its
 /// name is the module name, "::" and the identifier; its source path is the file's path
 /// relative to the source root, and its span covers `CHECKRUN_CHECK(identifier)`. Checks
 /// register during static initialisation.
-#define CHECKRUN_CHECK(identifier)                                             \
-  static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)();           \
-  static const ::checkrun::detail::CheckRegistration CHECKRUN_DETAIL_CONCAT(   \
-      checkrun_registration_, identifier){                                     \
-      ::checkrun::detail::CheckSite(CHECKRUN_DETAIL_MODULE_NAME), #identifier, \
-      &CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)};                   \
+#define CHECKRUN_CHECK CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CHECK
+#define CHECKRUN_DETAIL_CHECK(identifier)                                                     \
+  static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)();                          \
+  static const ::checkrun::detail::CheckRegistration CHECKRUN_DETAIL_CONCAT(                  \
+      checkrun_registration_, identifier){                                                    \
+      ::checkrun::detail::CheckSite(CHECKRUN_DETAIL_MODULE_NAME, CHECKRUN_DETAIL_SITE),       \
+      #identifier, &CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)};                     \
   static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)()
 
 #endif

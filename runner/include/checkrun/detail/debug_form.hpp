@@ -3,11 +3,10 @@
 #define CHECKRUN_DETAIL_DEBUG_FORM_HPP
 
 #include <chrono>
-#include <concepts>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -15,6 +14,8 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "checkrun/detail/position.hpp"
 
 namespace checkrun {
 
@@ -45,9 +46,9 @@ std::string float_text(float value);
 std::string float_text(double value);
 std::string float_text(long double value);
 
-/// The name of T as the compiler spells it ("net::Endpoint"), at compile time.
+/// The name of T as the compiler spells it ("net::Endpoint").
 template <class T>
-consteval std::string_view type_name() {
+CHECKRUN_DETAIL_CONSTEVAL std::string_view type_name() {
   const std::string_view signature = __PRETTY_FUNCTION__;
   const std::size_t start = signature.find("T = ") + 4;
   std::size_t end = signature.find(';', start);
@@ -55,16 +56,21 @@ consteval std::string_view type_name() {
   return signature.substr(start, end - start);
 }
 
+template <class T>
+using remove_cvref_t = std::remove_cv_t<std::remove_reference_t<T>>;
+
 namespace lookup {
 
 // Hides every debug_form of the enclosing namespaces from the lookup below, so that only the
 // functions declared beside the value's type (found through its namespace) take part.
 void debug_form() = delete;
 
+template <class T, class = void>
+struct HasDebugForm : std::false_type {};
 template <class T>
-concept HasDebugForm = requires(const T& value) {
-  { debug_form(value) } -> std::convertible_to<std::string>;
-};
+struct HasDebugForm<T, std::enable_if_t<std::is_convertible_v<
+                           decltype(debug_form(std::declval<const T&>())), std::string>>>
+    : std::true_type {};
 
 template <class T>
 std::string own_debug_form(const T& value) {
@@ -73,20 +79,38 @@ std::string own_debug_form(const T& value) {
 
 }  // namespace lookup
 
+namespace range_lookup {
+
+using std::begin;
+using std::end;
+
+// Whether a const T can be walked with begin and end, found as a range-for finds them.
+template <class T, class = void>
+struct IsRange : std::false_type {};
 template <class T>
-concept CharacterType = std::same_as < std::remove_cv_t<T>,
-char > || std::same_as<std::remove_cv_t<T>, wchar_t> ||
-    std::same_as<std::remove_cv_t<T>, char8_t> || std::same_as<std::remove_cv_t<T>, char16_t> ||
-    std::same_as<std::remove_cv_t<T>, char32_t>;
+struct IsRange<T, std::void_t<decltype(begin(std::declval<const T&>())),
+                              decltype(end(std::declval<const T&>()))>> : std::true_type {};
+
+}  // namespace range_lookup
 
 template <class T>
-concept NumberType =
-    std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool> && !CharacterType<T>;
+inline constexpr bool IS_CHARACTER = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
+#ifdef __cpp_char8_t
+                                     std::is_same_v<T, char8_t> ||
+#endif
+                                     std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
 
+/// An integer that is a number: neither a truth value nor a character.
 template <class T>
-concept HasFormatter = requires(const T& value) {
-  { debug_formatter<T>::format(value) } -> std::convertible_to<std::string>;
-};
+inline constexpr bool IS_NUMBER = std::is_integral_v<T> && !std::is_same_v<std::remove_cv_t<T>, bool> &&
+                                  !IS_CHARACTER<std::remove_cv_t<T>>;
+
+template <class T, class = void>
+struct HasFormatter : std::false_type {};
+template <class T>
+struct HasFormatter<T, std::enable_if_t<std::is_convertible_v<
+                           decltype(debug_formatter<T>::format(std::declval<const T&>())),
+                           std::string>>> : std::true_type {};
 
 template <class T>
 inline constexpr bool IS_STD_OPTIONAL = false;
@@ -110,10 +134,10 @@ inline constexpr bool IS_SMART_POINTER<std::unique_ptr<T, D>> = true;
 template <class T>
 inline constexpr bool IS_SMART_POINTER<std::shared_ptr<T>> = true;
 
+template <class T, class = void>
+struct IsTupleLike : std::false_type {};
 template <class T>
-concept TupleLike = requires {
-  std::tuple_size<T>::value;
-};
+struct IsTupleLike<T, std::void_t<decltype(std::tuple_size<T>::value)>> : std::true_type {};
 
 /// "nullptr" for a null address, else the address in hexadecimal ("0x7ffd5a1c").
 std::string address_text(const void* address);
@@ -146,15 +170,15 @@ std::string tuple_text(const T& value, std::index_sequence<I...>) {
 /// ("<net::Endpoint>").
 template <class T>
 std::string debug_text(const T& value) {
-  if constexpr (HasFormatter<T>) {
+  if constexpr (HasFormatter<T>::value) {
     return std::string(debug_formatter<T>::format(value));
-  } else if constexpr (lookup::HasDebugForm<T>) {
+  } else if constexpr (lookup::HasDebugForm<T>::value) {
     return lookup::own_debug_form(value);
-  } else if constexpr (std::same_as<T, bool>) {
+  } else if constexpr (std::is_same_v<T, bool>) {
     return value ? "true" : "false";
   } else if constexpr (std::is_floating_point_v<T>) {
     return float_text(value);
-  } else if constexpr (NumberType<T>) {
+  } else if constexpr (IS_NUMBER<T>) {
     if constexpr (std::is_signed_v<T>) {
       return decimal_text(static_cast<long long>(value));
     } else {
@@ -174,7 +198,7 @@ std::string debug_text(const T& value) {
   } else if constexpr (IS_STD_VARIANT<T>) {
     if (value.valueless_by_exception()) return "<valueless variant>";
     return std::visit([](const auto& held) { return debug_text(held); }, value);
-  } else if constexpr (std::same_as<T, std::error_code>) {
+  } else if constexpr (std::is_same_v<T, std::error_code>) {
     return error_code_text(value);
   } else if constexpr (IS_DURATION<T>) {
     return duration_text(debug_text(value.count()), T::period::num, T::period::den);
@@ -187,7 +211,7 @@ std::string debug_text(const T& value) {
       out += "(" + decimal_text(static_cast<unsigned long long>(value)) + ")";
     }
     return out;
-  } else if constexpr (std::ranges::input_range<const T>) {
+  } else if constexpr (range_lookup::IsRange<T>::value) {
     std::string out = "[";
     bool first = true;
     for (const auto& item : value) {
@@ -197,7 +221,7 @@ std::string debug_text(const T& value) {
     }
     out += "]";
     return out;
-  } else if constexpr (TupleLike<T>) {
+  } else if constexpr (IsTupleLike<T>::value) {
     return tuple_text(value, std::make_index_sequence<std::tuple_size_v<T>>{});
   } else {
     std::string out = "<";

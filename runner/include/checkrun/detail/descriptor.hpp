@@ -32,9 +32,17 @@ struct CheckDescriptor {
   bool bench = false;                 ///< a benchmark; without --bench it is run as a plain check
   CheckKind kind = CheckKind::Unknown;
   CheckFn entry = nullptr;
-
-  bool operator==(const CheckDescriptor&) const = default;
 };
+
+/// Whether two descriptors are the same in every field.
+inline bool operator==(const CheckDescriptor& a, const CheckDescriptor& b) {
+  return a.name == b.name && a.ignore == b.ignore && a.ignore_message == b.ignore_message &&
+         a.source_path == b.source_path && a.start_line == b.start_line &&
+         a.start_col == b.start_col && a.end_line == b.end_line && a.end_col == b.end_col &&
+         a.should_fail == b.should_fail && a.should_fail_message == b.should_fail_message &&
+         a.bench == b.bench && a.kind == b.kind && a.entry == b.entry;
+}
+inline bool operator!=(const CheckDescriptor& a, const CheckDescriptor& b) { return !(a == b); }
 
 }  // namespace checkrun
 

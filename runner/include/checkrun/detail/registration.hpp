@@ -3,7 +3,6 @@
 #ifndef CHECKRUN_DETAIL_REGISTRATION_HPP
 #define CHECKRUN_DETAIL_REGISTRATION_HPP
 
-#include <source_location>
 #include <string_view>
 
 #include "checkrun/detail/descriptor.hpp"
@@ -12,7 +11,7 @@
 namespace checkrun::detail {
 
 /// The stem of a file's name: its last path component up to its last ".".
-consteval std::string_view file_stem(std::string_view path) {
+constexpr std::string_view file_stem(std::string_view path) {
   if (const auto slash = path.find_last_of('/'); slash != std::string_view::npos)
     path.remove_prefix(slash + 1);
   if (const auto dot = path.find_last_of('.'); dot != std::string_view::npos && dot != 0)
@@ -20,11 +19,11 @@ consteval std::string_view file_stem(std::string_view path) {
   return path;
 }
 
-/// Where a CHECKRUN_CHECK stands: its position and its module name.
+/// Where a CHECKRUN_CHECK stands: its position and its module name (the file's stem when the
+/// file names none).
 struct CheckSite {
-  consteval CheckSite(std::string_view module_name,
-                      std::source_location loc = std::source_location::current())
-      : pos(here(loc)), module(module_name.empty() ? file_stem(loc.file_name()) : module_name) {}
+  constexpr CheckSite(std::string_view module_name, const SourcePos& at)
+      : pos(at), module(module_name.empty() ? file_stem(at.path) : module_name) {}
 
   SourcePos pos;
   std::string_view module;

@@ -3,7 +3,6 @@
 #ifndef CHECKRUN_DETAIL_STEPS_HPP
 #define CHECKRUN_DETAIL_STEPS_HPP
 
-#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,10 +65,38 @@ bool values_near(double left, double right, double abs_tol, double rel_tol);
 void check_near(double left, double right, double abs_tol, double rel_tol, const SourcePos& pos,
                 StepMessage message, OnFailure on_failure = OnFailure::Stop);
 
+// Integers compared by value whatever their types: -1 is less than 0u. A negative value is
+// settled by its sign; the others compare as one unsigned type.
+template <class A, class B>
+constexpr bool integers_equal(A left, B right) {
+  using U = std::common_type_t<std::make_unsigned_t<A>, std::make_unsigned_t<B>>;
+  if constexpr (std::is_signed_v<A> && !std::is_signed_v<B>) {
+    if (left < 0) return false;
+  } else if constexpr (!std::is_signed_v<A> && std::is_signed_v<B>) {
+    if (right < 0) return false;
+  } else if constexpr (std::is_signed_v<A>) {
+    return left == right;
+  }
+  return static_cast<U>(left) == static_cast<U>(right);
+}
+
+template <class A, class B>
+constexpr bool integers_less(A left, B right) {
+  using U = std::common_type_t<std::make_unsigned_t<A>, std::make_unsigned_t<B>>;
+  if constexpr (std::is_signed_v<A> && !std::is_signed_v<B>) {
+    if (left < 0) return true;
+  } else if constexpr (!std::is_signed_v<A> && std::is_signed_v<B>) {
+    if (right < 0) return false;
+  } else if constexpr (std::is_signed_v<A>) {
+    return left < right;
+  }
+  return static_cast<U>(left) < static_cast<U>(right);
+}
+
 template <class A, class B>
 bool values_equal(const A& left, const B& right) {
-  if constexpr (NumberType<A> && NumberType<B>) {
-    return std::cmp_equal(left, right);
+  if constexpr (IS_NUMBER<A> && IS_NUMBER<B>) {
+    return integers_equal(left, right);
   } else {
     return left == right;
   }
@@ -80,48 +107,74 @@ bool values_equal(const A& left, const B& right) {
 // `!(==)`, nor `<=` `!(>)`, so that a step tests the very operator it names.
 struct Equal {
   static constexpr std::string_view OP = "==";
-  static constexpr auto integers = [](auto left, auto right) {
-    return std::cmp_equal(left, right);
-  };
-  static constexpr auto values = [](const auto& left, const auto& right) { return left == right; };
+  template <class A, class B>
+  static bool integers(A left, B right) {
+    return integers_equal(left, right);
+  }
+  template <class A, class B>
+  static bool values(const A& left, const B& right) {
+    return left == right;
+  }
 };
 
 struct NotEqual {
   static constexpr std::string_view OP = "!=";
-  static constexpr auto integers = [](auto left, auto right) {
-    return !std::cmp_equal(left, right);
-  };
-  static constexpr auto values = [](const auto& left, const auto& right) { return left != right; };
+  template <class A, class B>
+  static bool integers(A left, B right) {
+    return !integers_equal(left, right);
+  }
+  template <class A, class B>
+  static bool values(const A& left, const B& right) {
+    return left != right;
+  }
 };
 
 struct Less {
   static constexpr std::string_view OP = "<";
-  static constexpr auto integers = [](auto left, auto right) { return std::cmp_less(left, right); };
-  static constexpr auto values = [](const auto& left, const auto& right) { return left < right; };
+  template <class A, class B>
+  static bool integers(A left, B right) {
+    return integers_less(left, right);
+  }
+  template <class A, class B>
+  static bool values(const A& left, const B& right) {
+    return left < right;
+  }
 };
 
 struct LessEqual {
   static constexpr std::string_view OP = "<=";
-  static constexpr auto integers = [](auto left, auto right) {
-    return std::cmp_less_equal(left, right);
-  };
-  static constexpr auto values = [](const auto& left, const auto& right) { return left <= right; };
+  template <class A, class B>
+  static bool integers(A left, B right) {
+    return !integers_less(right, left);
+  }
+  template <class A, class B>
+  static bool values(const A& left, const B& right) {
+    return left <= right;
+  }
 };
 
 struct Greater {
   static constexpr std::string_view OP = ">";
-  static constexpr auto integers = [](auto left, auto right) {
-    return std::cmp_greater(left, right);
-  };
-  static constexpr auto values = [](const auto& left, const auto& right) { return left > right; };
+  template <class A, class B>
+  static bool integers(A left, B right) {
+    return integers_less(right, left);
+  }
+  template <class A, class B>
+  static bool values(const A& left, const B& right) {
+    return left > right;
+  }
 };
 
 struct GreaterEqual {
   static constexpr std::string_view OP = ">=";
-  static constexpr auto integers = [](auto left, auto right) {
-    return std::cmp_greater_equal(left, right);
-  };
-  static constexpr auto values = [](const auto& left, const auto& right) { return left >= right; };
+  template <class A, class B>
+  static bool integers(A left, B right) {
+    return !integers_less(left, right);
+  }
+  template <class A, class B>
+  static bool values(const A& left, const B& right) {
+    return left >= right;
+  }
 };
 
 /// Passes when `left Relation right` holds; otherwise fails with the comparison message.
@@ -129,7 +182,7 @@ template <class Relation, class A, class B>
 void check_relation(const A& left, const B& right, const SourcePos& pos, StepMessage message,
                     OnFailure on_failure = OnFailure::Stop) {
   bool holds = false;
-  if constexpr (NumberType<A> && NumberType<B>) {
+  if constexpr (IS_NUMBER<A> && IS_NUMBER<B>) {
     holds = Relation::integers(left, right);
   } else {
     holds = Relation::values(left, right);
@@ -141,38 +194,44 @@ void check_relation(const A& left, const B& right, const SourcePos& pos, StepMes
 }
 
 /// A type that may hold a value: has_value() and value().
+template <class R, class = void>
+struct MayHoldValue : std::false_type {};
 template <class R>
-concept MayHoldValue = requires(std::remove_cvref_t<R>& r) {
-  { r.has_value() } -> std::convertible_to<bool>;
-  r.value();
-};
+struct MayHoldValue<R, std::enable_if_t<std::is_convertible_v<
+                           decltype(std::declval<remove_cvref_t<R>&>().has_value()), bool>,
+                                        std::void_t<decltype(std::declval<remove_cvref_t<R>&>().value())>>>
+    : std::true_type {};
+
+template <class R, class = void>
+struct HasError : std::false_type {};
+template <class R>
+struct HasError<R, std::void_t<decltype(std::declval<remove_cvref_t<R>&>().error())>>
+    : std::true_type {};
 
 /// A type that holds a value or an error, as std::expected: has_value(), value() and error().
 template <class R>
-concept ExpectedArgument = MayHoldValue<R> && requires(std::remove_cvref_t<R>& r) {
-  r.error();
-};
+inline constexpr bool IS_EXPECTED_LIKE = MayHoldValue<R>::value && HasError<R>::value;
 
 /// A type that holds a value or nothing, as std::optional: has_value() and value(), no error().
 template <class R>
-concept OptionalArgument = MayHoldValue<R> && !ExpectedArgument<R>;
+inline constexpr bool IS_OPTIONAL_LIKE = MayHoldValue<R>::value && !HasError<R>::value;
 
 /// What check_value and check_some give for an argument of type R&&: a reference into an
 /// lvalue, the value itself (moved out) from an rvalue, nothing when value() gives nothing.
 template <class R>
 using TakenValue = std::conditional_t<
-    std::is_void_v<decltype(std::declval<std::remove_cvref_t<R>&>().value())>, void,
+    std::is_void_v<decltype(std::declval<remove_cvref_t<R>&>().value())>, void,
     std::conditional_t<
-        std::is_lvalue_reference_v<R>, decltype(std::declval<std::remove_cvref_t<R>&>().value()),
-        std::remove_cvref_t<decltype(std::declval<std::remove_cvref_t<R>&>().value())>>>;
+        std::is_lvalue_reference_v<R>, decltype(std::declval<remove_cvref_t<R>&>().value()),
+        remove_cvref_t<decltype(std::declval<remove_cvref_t<R>&>().value())>>>;
 
-template <ExpectedArgument R>
+template <class R>
 TakenValue<R> take_value(R&& result, const SourcePos& pos) {
   if (!result.has_value()) fail_check(pos, result_extraction_message(debug_text(result.error())));
   if constexpr (!std::is_void_v<TakenValue<R>>) return std::forward<R>(result).value();
 }
 
-template <OptionalArgument R>
+template <class R>
 TakenValue<R> take_some(R&& value, const SourcePos& pos) {
   if (!value.has_value()) fail_check(pos, ABSENT_VALUE_TEXT);
   if constexpr (!std::is_void_v<TakenValue<R>>) return std::forward<R>(value).value();
