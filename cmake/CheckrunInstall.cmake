@@ -21,7 +21,7 @@ set_target_properties(checkrun_package PROPERTIES EXPORT_NAME checkrun OUTPUT_NA
 get_target_property(checkrun_public_headers checkrun_public HEADER_SET)
 target_sources(checkrun_package PUBLIC FILE_SET HEADERS
   BASE_DIRS ${PROJECT_SOURCE_DIR}/runner/include FILES ${checkrun_public_headers})
-target_compile_features(checkrun_package INTERFACE cxx_std_23)
+target_compile_features(checkrun_package INTERFACE cxx_std_17)
 target_link_libraries(checkrun_package INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
 # The thread-start hook's link options (see runner/check/CMakeLists.txt).
 get_target_property(checkrun_hook_options checkrun_check INTERFACE_LINK_OPTIONS)

@@ -15,7 +15,7 @@ namespace {
 // order in which translation units are initialised.
 constinit const detail::CheckRegistration* first_registration = nullptr;
 
-// The length of "CHECKRUN_CHECK(" and ")" around the identifier.
+// The length of "CHECKRUN_CHECK(" or "CHECKRUN_CASES(", and ")", around the arguments.
 constexpr std::size_t MACRO_TEXT_LENGTH = 16;
 
 std::string position_text(const CheckDescriptor& check) {
@@ -29,8 +29,39 @@ namespace detail {
 
 CheckRegistration::CheckRegistration(const CheckSite& site, std::string_view function,
                                      CheckFn entry) noexcept
-    : site_(site), function_(function), entry_(entry), next_(first_registration) {
+    : site_(site),
+      function_(function),
+      arguments_(function),
+      entry_(entry),
+      next_(first_registration) {
   first_registration = this;
+}
+
+CheckRegistration::CheckRegistration(const CheckSite& site, std::string_view function,
+                                     std::string_view arguments, const CaseTable& table) noexcept
+    : site_(site),
+      function_(function),
+      arguments_(arguments),
+      table_(table),
+      next_(first_registration) {
+  first_registration = this;
+}
+
+void CheckRegistration::append_descriptors(std::vector<CheckDescriptor>& checks) const {
+  if (table_.run == nullptr) {
+    checks.push_back(descriptor());
+    return;
+  }
+  const std::size_t rows = table_.count();
+  for (std::size_t index = 0; index < rows; ++index) {
+    CheckDescriptor check = descriptor();
+    std::string label = table_.label(index);
+    check.name += "::";
+    check.name += label.empty() ? std::to_string(index) : label;
+    check.case_entry = table_.run;
+    check.case_index = index;
+    checks.push_back(std::move(check));
+  }
 }
 
 CheckDescriptor CheckRegistration::descriptor() const {
@@ -43,7 +74,8 @@ CheckDescriptor CheckRegistration::descriptor() const {
   check.start_line = site_.pos.line;
   check.start_col = site_.pos.col;
   check.end_line = site_.pos.line;
-  check.end_col = site_.pos.col + MACRO_TEXT_LENGTH + function_.size();
+  // A compiler that gives no column gives none for the span's end either.
+  check.end_col = site_.pos.col == 0 ? 0 : site_.pos.col + MACRO_TEXT_LENGTH + arguments_.size();
   check.entry = entry_;
   return check;
 }
@@ -53,7 +85,7 @@ CheckDescriptor CheckRegistration::descriptor() const {
 std::vector<CheckDescriptor> registered_checks() {
   std::vector<CheckDescriptor> checks;
   for (const detail::CheckRegistration* r = first_registration; r != nullptr; r = r->next())
-    checks.push_back(r->descriptor());
+    r->append_descriptors(checks);
   return checks;
 }
 

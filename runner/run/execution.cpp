@@ -27,7 +27,11 @@ bool call_entry(const CheckDescriptor& check) {
   const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
                       static_cast<std::uint32_t>(check.start_col)};
   try {
-    check.entry();
+    if (check.case_entry != nullptr) {
+      check.case_entry(check.case_index);
+    } else {
+      check.entry();
+    }
     return true;
   } catch (const detail::CheckFailure&) {
     return false;

@@ -474,4 +474,35 @@ struct Truth {
       #identifier, &CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)};                     \
   static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)()
 
+/// Defines a table check, one check per row of `rows` (any range visible at namespace scope,
+/// defined before it), and registers them; the block that follows is the body, which sees the
+/// row as `row`:
+///
+///   struct Case { const char* label; int in; int out; };
+///   const Case doubling[] = {{"zero", 0, 0}, {"one", 1, 2}};
+///   CHECKRUN_CASES(doubles, doubling, row) { CHECKRUN_EQ(row.in * 2, row.out); }
+///
+/// Each row's check is named "module::identifier::" and the row's `label` member (text) when it
+/// has one, else the row's index from 0 ("math::doubles::zero", "math::doubles::1"); filters,
+/// listing and reports see each row as a check of its own.
+#define CHECKRUN_CASES CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CASES
+#define CHECKRUN_DETAIL_CASES(identifier, rows, row)                                            \
+  static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)(                              \
+      const ::checkrun::detail::RowOf<decltype(rows)>& row);                                     \
+  static const ::checkrun::detail::CheckRegistration CHECKRUN_DETAIL_CONCAT(                    \
+      checkrun_registration_, identifier){                                                      \
+      ::checkrun::detail::CheckSite(CHECKRUN_DETAIL_MODULE_NAME, CHECKRUN_DETAIL_SITE),         \
+      #identifier, #identifier ", " #rows ", " #row,                                            \
+      ::checkrun::detail::CaseTable{                                                            \
+          [] { return ::checkrun::detail::row_count(rows); },                                   \
+          [](::std::size_t checkrun_index_) {                                                   \
+            return ::checkrun::detail::row_label(rows, checkrun_index_);                        \
+          },                                                                                    \
+          [](::std::size_t checkrun_index_) {                                                   \
+            CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)(                                \
+                ::checkrun::detail::row_at(rows, checkrun_index_));                             \
+          }}};                                                                                  \
+  static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)(                              \
+      const ::checkrun::detail::RowOf<decltype(rows)>& row)
+
 #endif

@@ -184,10 +184,13 @@ std::string debug_text(const T& value) {
     } else {
       return decimal_text(static_cast<unsigned long long>(value));
     }
-  } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-    return quoted_text(std::string_view(value));
   } else if constexpr (std::is_null_pointer_v<T>) {
     return "nullptr";
+  } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    if constexpr (std::is_pointer_v<T>) {
+      if (value == nullptr) return "nullptr";  // a null C string is no text
+    }
+    return quoted_text(std::string_view(value));
   } else if constexpr (std::is_pointer_v<T>) {
     return address_text(static_cast<const void*>(value));
   } else if constexpr (IS_SMART_POINTER<T>) {

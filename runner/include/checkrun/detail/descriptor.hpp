@@ -17,6 +17,9 @@ enum class ShouldFail { No, Yes, YesWithMessage };
 /// A check's entry: passes by returning, fails through a step.
 using CheckFn = void (*)();
 
+/// The entry of a table check's rows: called with the row's index.
+using CaseFn = void (*)(std::size_t index);
+
 /// A registered check. Plain value; the runner works on its own copies.
 struct CheckDescriptor {
   std::string name{};                           ///< full name, "module::function"
@@ -32,6 +35,8 @@ struct CheckDescriptor {
   bool bench = false;                 ///< a benchmark; without --bench it is run as a plain check
   CheckKind kind = CheckKind::Unknown;
   CheckFn entry = nullptr;
+  CaseFn case_entry = nullptr;  ///< a row of a table check: called with case_index, not entry
+  std::size_t case_index = 0;
 };
 
 /// Whether two descriptors are the same in every field.
@@ -40,7 +45,8 @@ inline bool operator==(const CheckDescriptor& a, const CheckDescriptor& b) {
          a.source_path == b.source_path && a.start_line == b.start_line &&
          a.start_col == b.start_col && a.end_line == b.end_line && a.end_col == b.end_col &&
          a.should_fail == b.should_fail && a.should_fail_message == b.should_fail_message &&
-         a.bench == b.bench && a.kind == b.kind && a.entry == b.entry;
+         a.bench == b.bench && a.kind == b.kind && a.entry == b.entry &&
+         a.case_entry == b.case_entry && a.case_index == b.case_index;
 }
 inline bool operator!=(const CheckDescriptor& a, const CheckDescriptor& b) { return !(a == b); }
 

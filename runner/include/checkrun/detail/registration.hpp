@@ -3,8 +3,15 @@
 #ifndef CHECKRUN_DETAIL_REGISTRATION_HPP
 #define CHECKRUN_DETAIL_REGISTRATION_HPP
 
+#include <cstddef>
+#include <iterator>
+#include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
+#include "checkrun/detail/debug_form.hpp"
 #include "checkrun/detail/descriptor.hpp"
 #include "checkrun/detail/position.hpp"
 
@@ -29,22 +36,68 @@ struct CheckSite {
   std::string_view module;
 };
 
-/// One registered check: a static object that links itself into the program's list when it is
-/// constructed. Its texts are string literals, so it owns nothing and allocates nothing.
+/// The rows of a table check, as functions of the table: how many, each one's label (empty when
+/// the row has none) and the check's body on each.
+struct CaseTable {
+  std::size_t (*count)();
+  std::string (*label)(std::size_t index);
+  CaseFn run;
+};
+
+/// The type of a row of `Rows`, a range.
+template <class Rows>
+using RowOf = remove_cvref_t<decltype(*std::begin(std::declval<const Rows&>()))>;
+
+template <class Rows>
+std::size_t row_count(const Rows& rows) {
+  return static_cast<std::size_t>(std::distance(std::begin(rows), std::end(rows)));
+}
+
+template <class Rows>
+const RowOf<Rows>& row_at(const Rows& rows, std::size_t index) {
+  return *std::next(std::begin(rows), static_cast<std::ptrdiff_t>(index));
+}
+
+template <class Row, class = void>
+struct HasLabel : std::false_type {};
+template <class Row>
+struct HasLabel<Row, std::enable_if_t<std::is_convertible_v<decltype(std::declval<const Row&>().label),
+                                                            std::string_view>>> : std::true_type {};
+
+/// The row's `label` member when it has one, else nothing (the row is then named by its index).
+template <class Rows>
+std::string row_label(const Rows& rows, std::size_t index) {
+  if constexpr (HasLabel<RowOf<Rows>>::value) {
+    return std::string(std::string_view(row_at(rows, index).label));
+  } else {
+    return std::string();
+  }
+}
+
+/// One registered check, or one table of them: a static object that links itself into the
+/// program's list when it is constructed. Its texts are string literals, so it owns nothing and
+/// allocates nothing.
 class CheckRegistration {
  public:
   CheckRegistration(const CheckSite& site, std::string_view function, CheckFn entry) noexcept;
+  /// A table check: one check per row, named "module::function::label".
+  CheckRegistration(const CheckSite& site, std::string_view function, std::string_view arguments,
+                    const CaseTable& table) noexcept;
   CheckRegistration(const CheckRegistration&) = delete;
   CheckRegistration& operator=(const CheckRegistration&) = delete;
 
-  /// The check's descriptor: name, source path, span and entry.
-  CheckDescriptor descriptor() const;
+  /// Appends the check's descriptor (name, source path, span and entry), or one per row.
+  void append_descriptors(std::vector<CheckDescriptor>& checks) const;
   const CheckRegistration* next() const { return next_; }
 
  private:
+  CheckDescriptor descriptor() const;
+
   CheckSite site_;
   std::string_view function_;
-  CheckFn entry_;
+  std::string_view arguments_;  // the macro's arguments as written, for the span
+  CheckFn entry_ = nullptr;
+  CaseTable table_{};
   const CheckRegistration* next_;
 };
 
