@@ -62,7 +62,7 @@ TEST(ModernSteps, FailureTextOfEachNewStep) {
                                  " ... FAILED\n\nfailures:\n\n---- " + name + " stdout ----\n" +
                                  c.text + NOTE + "\n\nfailures:\n    " + name +
                                  "\n\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 "
-                                 "measured; 6 filtered out; finished in X.XXs\n\n");
+                                 "measured; 12 filtered out; finished in X.XXs\n\n");
   }
   // The steps that hold pass, the compile-time step among them.
   const auto holds = run({"--exact", "modern::steps_that_hold"});
@@ -85,7 +85,7 @@ TEST(ModernSteps, StepsThatGoOnInEachFormat) {
   EXPECT_EQ(masked(pretty.out),
             "\nrunning 1 test\ntest " + name + " ... FAILED\n\nfailures:\n\n---- " + name +
                 " stdout ----\n" + captured + "\n\nfailures:\n    " + name +
-                "\n\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 6 filtered "
+                "\n\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 12 filtered "
                 "out; finished in X.XXs\n\n");
 
   // The formats need no development gate in a program of checks of one's own.
@@ -141,6 +141,36 @@ TEST(ModernSteps, ProgramOfItsOwnReadsCheckrunSettings) {
   EXPECT_EQ(gate.err,
             "error: the option `Z` is only accepted on the development channel (set "
             "CHECKRUN_CHECK_UNSTABLE to enable it)\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A table check is one check per row, named by its label or its index: listed, filtered and
+// reported as such, a failing row under its own name.
+TEST(ModernSteps, TableChecksAreOneCheckPerRow) {
+  const auto listed = run({"--list", "modern::well_known_ports", "modern::evens_by_index"});
+  EXPECT_EQ(listed.out,
+            "modern::evens_by_index::0: test\nmodern::evens_by_index::1: test\n"
+            "modern::evens_by_index::2: test\nmodern::well_known_ports::http: test\n"
+            "modern::well_known_ports::https: test\nmodern::well_known_ports::odd: test\n\n"
+            "6 tests, 0 benchmarks\n");
+  const auto one = run({"--exact", "modern::well_known_ports::https"});
+  EXPECT_EQ(one.exit_status, 0) << one.out;
+  EXPECT_NE(one.out.find("test modern::well_known_ports::https ... ok\n"), std::string::npos);
+  EXPECT_NE(one.out.find("1 passed; 0 failed; 0 ignored; 0 measured; 12 filtered out"),
+            std::string::npos)
+      << one.out;
+  const auto rows = run({"--test-threads", "1", "modern::evens_by_index"});
+  EXPECT_EQ(rows.exit_status, 101);
+  EXPECT_NE(masked(rows.out).find("test modern::evens_by_index::2 ... FAILED\n"), std::string::npos)
+      << rows.out;
+  EXPECT_NE(
+      masked(rows.out).find("\nthread 'modern::evens_by_index::2' (TID) failed at " + SOURCE + ":"),
+      std::string::npos)
+      << rows.out;
+  EXPECT_NE(rows.out.find("2 passed; 1 failed;"), std::string::npos) << rows.out;
 }
 
 }  // namespace

@@ -74,3 +74,16 @@ CHECKRUN_CHECK(goes_on_after_two_failures) {
 }
 
 CHECKRUN_CHECK(ne_uses_its_own_operator) { CHECKRUN_NE(Stubborn{1}, Stubborn{2}); }
+
+struct Port {
+  const char* label;
+  int number;
+};
+
+const Port ports[] = {{"http", 80}, {"https", 443}, {"odd", 7}};
+
+CHECKRUN_CASES(well_known_ports, ports, row) { CHECKRUN_LT(row.number, 1024, row.label); }
+
+const int evens[] = {2, 4, 5};
+
+CHECKRUN_CASES(evens_by_index, evens, row) { CHECKRUN_EQ(row % 2, 0); }

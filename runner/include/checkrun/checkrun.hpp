@@ -6,7 +6,7 @@
 //
 //   CHECKRUN_CHECK(adds_up) {
 //     CHECKRUN_EQ(1 + 1, 2);
-//     CHECKRUN_TRUE(std::string("ab").starts_with("a"), "a prefix of its own");
+//     CHECKRUN_TRUE(!std::string("ab").empty(), "a text of its own");
 //   }
 //
 // The check is named after its file and identifier ("math::adds_up" in math.cpp, unless the file
@@ -96,13 +96,12 @@ inline void check_true(bool condition, std::string_view condition_text, std::str
     detail::check_relation<detail::Relation>(left, right, pos, message, on_failure);           \
   }                                                                                            \
   template <class A, class B>                                                                  \
-  void name(const A& left, const B& right,                                                     \
-            detail::CallSite site = CHECKRUN_DETAIL_CALLER) {                         \
+  void name(const A& left, const B& right, detail::CallSite site = CHECKRUN_DETAIL_CALLER) {   \
     detail::check_relation<detail::Relation>(left, right, site.pos, std::nullopt, on_failure); \
   }                                                                                            \
   template <class A, class B>                                                                  \
   void name(const A& left, const B& right, std::string_view message,                           \
-            detail::CallSite site = CHECKRUN_DETAIL_CALLER) {                         \
+            detail::CallSite site = CHECKRUN_DETAIL_CALLER) {                                  \
     detail::check_relation<detail::Relation>(left, right, site.pos, message, on_failure);      \
   }
 
@@ -124,23 +123,22 @@ CHECKRUN_DETAIL_COMPARISON(expect_ge, GreaterEqual, detail::OnFailure::GoOn)
 /// the larger magnitude of the two (equal values, infinities too, are near; NaN is near
 /// nothing); otherwise fails with "assertion `left near right` failed: difference D exceeds
 /// tolerance T" and the two values. expect_near writes the same and lets the check go on.
-#define CHECKRUN_DETAIL_NEAR(name, on_failure)                                             \
-  inline void name(double left, double right, double abs_tol, double rel_tol,              \
-                   const SourcePos& pos) {                                                 \
-    detail::check_near(left, right, abs_tol, rel_tol, pos, std::nullopt, on_failure);      \
-  }                                                                                        \
-  inline void name(double left, double right, double abs_tol, double rel_tol,              \
-                   const SourcePos& pos, std::string_view message) {                       \
-    detail::check_near(left, right, abs_tol, rel_tol, pos, message, on_failure);           \
-  }                                                                                        \
-  inline void name(double left, double right, double abs_tol, double rel_tol,              \
-                   detail::CallSite site = CHECKRUN_DETAIL_CALLER) {              \
-    detail::check_near(left, right, abs_tol, rel_tol, site.pos, std::nullopt, on_failure); \
-  }                                                                                        \
-  inline void name(double left, double right, double abs_tol, double rel_tol,              \
-                   std::string_view message,                                               \
-                   detail::CallSite site = CHECKRUN_DETAIL_CALLER) {              \
-    detail::check_near(left, right, abs_tol, rel_tol, site.pos, message, on_failure);      \
+#define CHECKRUN_DETAIL_NEAR(name, on_failure)                                                 \
+  inline void name(double left, double right, double abs_tol, double rel_tol,                  \
+                   const SourcePos& pos) {                                                     \
+    detail::check_near(left, right, abs_tol, rel_tol, pos, std::nullopt, on_failure);          \
+  }                                                                                            \
+  inline void name(double left, double right, double abs_tol, double rel_tol,                  \
+                   const SourcePos& pos, std::string_view message) {                           \
+    detail::check_near(left, right, abs_tol, rel_tol, pos, message, on_failure);               \
+  }                                                                                            \
+  inline void name(double left, double right, double abs_tol, double rel_tol,                  \
+                   detail::CallSite site = CHECKRUN_DETAIL_CALLER) {                           \
+    detail::check_near(left, right, abs_tol, rel_tol, site.pos, std::nullopt, on_failure);     \
+  }                                                                                            \
+  inline void name(double left, double right, double abs_tol, double rel_tol,                  \
+                   std::string_view message, detail::CallSite site = CHECKRUN_DETAIL_CALLER) { \
+    detail::check_near(left, right, abs_tol, rel_tol, site.pos, message, on_failure);          \
   }
 
 CHECKRUN_DETAIL_NEAR(check_near, detail::OnFailure::Stop)
@@ -292,24 +290,24 @@ struct Truth {
 
 /// Passes when the expression is true; otherwise fails with "assertion failed: " and the
 /// expression as written (then ": " and the message).
-#define CHECKRUN_TRUE                                                                      \
-  ::checkrun::detail::Truth<::checkrun::detail::OnFailure::Stop>{CHECKRUN_DETAIL_HERE} \
-  CHECKRUN_DETAIL_TRUE_ARGUMENTS
+#define CHECKRUN_TRUE                                             \
+  ::checkrun::detail::Truth<::checkrun::detail::OnFailure::Stop>{ \
+      CHECKRUN_DETAIL_HERE} CHECKRUN_DETAIL_TRUE_ARGUMENTS
 
 /// As CHECKRUN_TRUE, but the check goes on after a failure and fails when it ends.
-#define CHECKRUN_EXPECT_TRUE                                                               \
-  ::checkrun::detail::Truth<::checkrun::detail::OnFailure::GoOn>{CHECKRUN_DETAIL_HERE} \
-  CHECKRUN_DETAIL_TRUE_ARGUMENTS
+#define CHECKRUN_EXPECT_TRUE                                      \
+  ::checkrun::detail::Truth<::checkrun::detail::OnFailure::GoOn>{ \
+      CHECKRUN_DETAIL_HERE} CHECKRUN_DETAIL_TRUE_ARGUMENTS
 
 #define CHECKRUN_DETAIL_TRUE_ARGUMENTS(...) CHECKRUN_DETAIL_TRUE_ARGUMENTS2(__VA_ARGS__, )
 #define CHECKRUN_DETAIL_TRUE_ARGUMENTS2(condition, ...) \
   (static_cast<bool>(condition), #condition, ::checkrun::detail::StepMessage{__VA_ARGS__})
 
 // A comparison step of `relation` at the position of the macro's name.
-#define CHECKRUN_DETAIL_COMPARISON_AT_HERE(relation, on_failure)                   \
-  ::checkrun::detail::Comparison<::checkrun::detail::relation,                     \
-                                 ::checkrun::detail::OnFailure::on_failure> {      \
-    CHECKRUN_DETAIL_HERE                                                           \
+#define CHECKRUN_DETAIL_COMPARISON_AT_HERE(relation, on_failure)              \
+  ::checkrun::detail::Comparison<::checkrun::detail::relation,                \
+                                 ::checkrun::detail::OnFailure::on_failure> { \
+    CHECKRUN_DETAIL_HERE                                                      \
   }
 
 /// Comparisons of two values, CHECKRUN_EQ(a, b) or CHECKRUN_EQ(a, b, message): on failure
@@ -342,24 +340,24 @@ struct Truth {
 /// message). Otherwise fails with "expected `statement` to throw `ExceptionType`, but it threw
 /// nothing", or "... but it threw `T`: what()" naming what it threw instead.
 #define CHECKRUN_THROWS CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_THROWS
-#define CHECKRUN_DETAIL_THROWS(statement, ...)                                               \
-  do {                                                                                       \
-    bool checkrun_threw_ = false;                                                            \
-    try {                                                                                    \
-      statement;                                                                             \
-    } catch (const ::checkrun::detail::CheckFailure&) {                                      \
-      throw;                                                                                 \
-    } catch (const CHECKRUN_DETAIL_FIRST(__VA_ARGS__, )&) {                                  \
-      checkrun_threw_ = true;                                                                \
-    } catch (...) {                                                                          \
-      ::checkrun::detail::fail_threw_other(                                                  \
-          #statement, CHECKRUN_DETAIL_TYPE_TEXT(__VA_ARGS__, ), checkrun_pos_,               \
-          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});             \
-    }                                                                                        \
-    if (!checkrun_threw_)                                                                    \
-      ::checkrun::detail::fail_threw_nothing(                                                \
-          #statement, CHECKRUN_DETAIL_TYPE_TEXT(__VA_ARGS__, ), checkrun_pos_,               \
-          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});             \
+#define CHECKRUN_DETAIL_THROWS(statement, ...)                                   \
+  do {                                                                           \
+    bool checkrun_threw_ = false;                                                \
+    try {                                                                        \
+      statement;                                                                 \
+    } catch (const ::checkrun::detail::CheckFailure&) {                          \
+      throw;                                                                     \
+    } catch (const CHECKRUN_DETAIL_FIRST(__VA_ARGS__, )&) {                      \
+      checkrun_threw_ = true;                                                    \
+    } catch (...) {                                                              \
+      ::checkrun::detail::fail_threw_other(                                      \
+          #statement, CHECKRUN_DETAIL_TYPE_TEXT(__VA_ARGS__, ), checkrun_pos_,   \
+          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )}); \
+    }                                                                            \
+    if (!checkrun_threw_)                                                        \
+      ::checkrun::detail::fail_threw_nothing(                                    \
+          #statement, CHECKRUN_DETAIL_TYPE_TEXT(__VA_ARGS__, ), checkrun_pos_,   \
+          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )}); \
   } while (false)
 #define CHECKRUN_DETAIL_TYPE_TEXT(type, ...) #type
 
@@ -368,29 +366,29 @@ struct Truth {
 /// Otherwise fails as CHECKRUN_THROWS does, or with "expected `statement` to throw
 /// `ExceptionType` whose what() is "text", but its what() is "actual"".
 #define CHECKRUN_THROWS_WITH CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_THROWS_WITH
-#define CHECKRUN_DETAIL_THROWS_WITH(statement, type, ...)                                \
-  do {                                                                                   \
-    bool checkrun_threw_ = false;                                                        \
-    try {                                                                                \
-      statement;                                                                         \
-    } catch (const ::checkrun::detail::CheckFailure&) {                                  \
-      throw;                                                                             \
-    } catch (const type& checkrun_caught_) {                                             \
-      checkrun_threw_ = true;                                                            \
-      const ::std::string_view checkrun_want_(CHECKRUN_DETAIL_FIRST(__VA_ARGS__, ));     \
-      if (::std::string_view(checkrun_caught_.what()) != checkrun_want_)                 \
-        ::checkrun::detail::fail_threw_other_text(                                       \
-            #statement, #type, checkrun_want_, checkrun_caught_.what(), checkrun_pos_,   \
-            ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});       \
-    } catch (...) {                                                                      \
-      ::checkrun::detail::fail_threw_other(                                              \
-          #statement, #type, checkrun_pos_,                                              \
-          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});         \
-    }                                                                                    \
-    if (!checkrun_threw_)                                                                \
-      ::checkrun::detail::fail_threw_nothing(                                            \
-          #statement, #type, checkrun_pos_,                                              \
-          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});         \
+#define CHECKRUN_DETAIL_THROWS_WITH(statement, type, ...)                              \
+  do {                                                                                 \
+    bool checkrun_threw_ = false;                                                      \
+    try {                                                                              \
+      statement;                                                                       \
+    } catch (const ::checkrun::detail::CheckFailure&) {                                \
+      throw;                                                                           \
+    } catch (const type& checkrun_caught_) {                                           \
+      checkrun_threw_ = true;                                                          \
+      const ::std::string_view checkrun_want_(CHECKRUN_DETAIL_FIRST(__VA_ARGS__, ));   \
+      if (::std::string_view(checkrun_caught_.what()) != checkrun_want_)               \
+        ::checkrun::detail::fail_threw_other_text(                                     \
+            #statement, #type, checkrun_want_, checkrun_caught_.what(), checkrun_pos_, \
+            ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});     \
+    } catch (...) {                                                                    \
+      ::checkrun::detail::fail_threw_other(                                            \
+          #statement, #type, checkrun_pos_,                                            \
+          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});       \
+    }                                                                                  \
+    if (!checkrun_threw_)                                                              \
+      ::checkrun::detail::fail_threw_nothing(                                          \
+          #statement, #type, checkrun_pos_,                                            \
+          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});       \
   } while (false)
 
 /// Passes when the statement throws anything: CHECKRUN_THROWS_ANY(statement) or
@@ -398,18 +396,18 @@ struct Truth {
 /// throw, but it threw nothing".
 #define CHECKRUN_THROWS_ANY CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_THROWS_ANY
 #define CHECKRUN_DETAIL_THROWS_ANY(...) CHECKRUN_DETAIL_THROWS_ANY2(__VA_ARGS__, )
-#define CHECKRUN_DETAIL_THROWS_ANY2(statement, ...)                                          \
-  do {                                                                                       \
-    bool checkrun_threw_ = false;                                                            \
-    try {                                                                                    \
-      statement;                                                                             \
-    } catch (const ::checkrun::detail::CheckFailure&) {                                      \
-      throw;                                                                                 \
-    } catch (...) {                                                                          \
-      checkrun_threw_ = true;                                                                \
-    }                                                                                        \
-    if (!checkrun_threw_)                                                                    \
-      ::checkrun::detail::fail_threw_nothing_at_all(#statement, checkrun_pos_,               \
+#define CHECKRUN_DETAIL_THROWS_ANY2(statement, ...)                                                \
+  do {                                                                                             \
+    bool checkrun_threw_ = false;                                                                  \
+    try {                                                                                          \
+      statement;                                                                                   \
+    } catch (const ::checkrun::detail::CheckFailure&) {                                            \
+      throw;                                                                                       \
+    } catch (...) {                                                                                \
+      checkrun_threw_ = true;                                                                      \
+    }                                                                                              \
+    if (!checkrun_threw_)                                                                          \
+      ::checkrun::detail::fail_threw_nothing_at_all(#statement, checkrun_pos_,                     \
                                                     ::checkrun::detail::StepMessage{__VA_ARGS__}); \
   } while (false)
 
@@ -418,11 +416,11 @@ struct Truth {
 /// names the expression as written.
 #define CHECKRUN_STATIC CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_STATIC
 #define CHECKRUN_DETAIL_STATIC(...) CHECKRUN_DETAIL_STATIC2(__VA_ARGS__, )
-#define CHECKRUN_DETAIL_STATIC2(expression, ...)                                   \
-  do {                                                                             \
-    static_assert(expression, #expression);                                        \
-    ::checkrun::detail::check_true(true, #expression, checkrun_pos_,               \
-                                   ::checkrun::detail::StepMessage{__VA_ARGS__});  \
+#define CHECKRUN_DETAIL_STATIC2(expression, ...)                                  \
+  do {                                                                            \
+    static_assert(expression, #expression);                                       \
+    ::checkrun::detail::check_true(true, #expression, checkrun_pos_,              \
+                                   ::checkrun::detail::StepMessage{__VA_ARGS__}); \
   } while (false)
 
 /// Passes when the statement throws nothing: CHECKRUN_NO_THROW(statement) or
@@ -455,9 +453,10 @@ struct Truth {
 
 // The position of a registering macro's name, kept by a function of its own that the macro's
 // arguments then find by the next number of __COUNTER__ less one.
-#define CHECKRUN_DETAIL_SITE_AT_HERE                                                           \
-  static constexpr ::checkrun::SourcePos checkrun_site_(::std::integral_constant<int, __COUNTER__>) { \
-    return CHECKRUN_DETAIL_HERE;                                                               \
+#define CHECKRUN_DETAIL_SITE_AT_HERE                     \
+  static constexpr ::checkrun::SourcePos checkrun_site_( \
+      ::std::integral_constant<int, __COUNTER__>) {      \
+    return CHECKRUN_DETAIL_HERE;                         \
   }
 #define CHECKRUN_DETAIL_SITE checkrun_site_(::std::integral_constant<int, __COUNTER__ - 1>{})
 
@@ -466,12 +465,12 @@ struct Truth {
 /// relative to the source root, and its span covers `CHECKRUN_CHECK(identifier)`. Checks
 /// register during static initialisation.
 #define CHECKRUN_CHECK CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CHECK
-#define CHECKRUN_DETAIL_CHECK(identifier)                                                     \
-  static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)();                          \
-  static const ::checkrun::detail::CheckRegistration CHECKRUN_DETAIL_CONCAT(                  \
-      checkrun_registration_, identifier){                                                    \
-      ::checkrun::detail::CheckSite(CHECKRUN_DETAIL_MODULE_NAME, CHECKRUN_DETAIL_SITE),       \
-      #identifier, &CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)};                     \
+#define CHECKRUN_DETAIL_CHECK(identifier)                                               \
+  static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)();                    \
+  static const ::checkrun::detail::CheckRegistration CHECKRUN_DETAIL_CONCAT(            \
+      checkrun_registration_, identifier){                                              \
+      ::checkrun::detail::CheckSite(CHECKRUN_DETAIL_MODULE_NAME, CHECKRUN_DETAIL_SITE), \
+      #identifier, &CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)};               \
   static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)()
 
 /// Defines a table check, one check per row of `rows` (any range visible at namespace scope,
@@ -486,23 +485,22 @@ struct Truth {
 /// has one, else the row's index from 0 ("math::doubles::zero", "math::doubles::1"); filters,
 /// listing and reports see each row as a check of its own.
 #define CHECKRUN_CASES CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CASES
-#define CHECKRUN_DETAIL_CASES(identifier, rows, row)                                            \
-  static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)(                              \
-      const ::checkrun::detail::RowOf<decltype(rows)>& row);                                     \
-  static const ::checkrun::detail::CheckRegistration CHECKRUN_DETAIL_CONCAT(                    \
-      checkrun_registration_, identifier){                                                      \
-      ::checkrun::detail::CheckSite(CHECKRUN_DETAIL_MODULE_NAME, CHECKRUN_DETAIL_SITE),         \
-      #identifier, #identifier ", " #rows ", " #row,                                            \
-      ::checkrun::detail::CaseTable{                                                            \
-          [] { return ::checkrun::detail::row_count(rows); },                                   \
-          [](::std::size_t checkrun_index_) {                                                   \
-            return ::checkrun::detail::row_label(rows, checkrun_index_);                        \
-          },                                                                                    \
-          [](::std::size_t checkrun_index_) {                                                   \
-            CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)(                                \
-                ::checkrun::detail::row_at(rows, checkrun_index_));                             \
-          }}};                                                                                  \
-  static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)(                              \
-      const ::checkrun::detail::RowOf<decltype(rows)>& row)
+#define CHECKRUN_DETAIL_CASES(identifier, rows, row)                                               \
+  static void CHECKRUN_DETAIL_CONCAT(                                                              \
+      checkrun_check_, identifier)(const ::checkrun::detail::RowOf<decltype(rows)>& row);          \
+  static const ::checkrun::detail::CheckRegistration CHECKRUN_DETAIL_CONCAT(                       \
+      checkrun_registration_, identifier){                                                         \
+      ::checkrun::detail::CheckSite(CHECKRUN_DETAIL_MODULE_NAME, CHECKRUN_DETAIL_SITE),            \
+      #identifier, #identifier ", " #rows ", " #row,                                               \
+      ::checkrun::detail::CaseTable{[] { return ::checkrun::detail::row_count(rows); },            \
+                                    [](::std::size_t checkrun_index_) {                            \
+                                      return ::checkrun::detail::row_label(rows, checkrun_index_); \
+                                    },                                                             \
+                                    [](::std::size_t checkrun_index_) {                            \
+                                      CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)          \
+                                      (::checkrun::detail::row_at(rows, checkrun_index_));         \
+                                    }}};                                                           \
+  static void CHECKRUN_DETAIL_CONCAT(                                                              \
+      checkrun_check_, identifier)(const ::checkrun::detail::RowOf<decltype(rows)>& row)
 
 #endif

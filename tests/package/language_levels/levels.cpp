@@ -32,9 +32,7 @@ struct Broken {
 
 }  // namespace net
 
-CHECKRUN_CHECK(comparisons) {
-  CHECKRUN_EQ(std::vector<int>{1, 2}, std::vector<int>{1, 3});
-}
+CHECKRUN_CHECK(comparisons) { CHECKRUN_EQ(std::vector<int>{1, 2}, std::vector<int>{1, 3}); }
 
 CHECKRUN_CHECK(ne_tests_its_own_operator) {
   CHECKRUN_EQ(net::Broken{1}, net::Broken{1});
@@ -47,9 +45,7 @@ CHECKRUN_CHECK(integers_by_value) {
   CHECKRUN_GE(-1, 0u, "minus one is below zero");
 }
 
-CHECKRUN_CHECK(truth) {
-    CHECKRUN_TRUE(1 + 1 == 3, "arithmetic");
-}
+CHECKRUN_CHECK(truth) { CHECKRUN_TRUE(1 + 1 == 3, "arithmetic"); }
 
 CHECKRUN_CHECK(steps_that_go_on) {
   CHECKRUN_EXPECT_EQ(1, 2);
@@ -58,9 +54,7 @@ CHECKRUN_CHECK(steps_that_go_on) {
   checkrun::print("went on\n");
 }
 
-CHECKRUN_CHECK(throw_steps) {
-  CHECKRUN_THROWS_ANY((void)0);
-}
+CHECKRUN_CHECK(throw_steps) { CHECKRUN_THROWS_ANY((void)0); }
 
 CHECKRUN_CHECK(throw_text) {
   CHECKRUN_THROWS(throw std::runtime_error("late"), std::runtime_error);
@@ -73,8 +67,8 @@ CHECKRUN_CHECK(no_throw) {
 }
 
 CHECKRUN_CHECK(debug_forms) {
-  const std::tuple<std::optional<int>, std::optional<int>, net::Color, std::pair<int, bool>>
-      left{std::nullopt, 4, net::Color::green, {1, true}};
+  const std::tuple<std::optional<int>, std::optional<int>, net::Color, std::pair<int, bool>> left{
+      std::nullopt, 4, net::Color::green, {1, true}};
   const char* no_text = nullptr;
   const std::variant<int, std::string> held = std::string("held");
   const std::unique_ptr<int> none;
@@ -101,12 +95,8 @@ struct Doubling {
 
 const Doubling doublings[] = {{"zero", 0, 0}, {"one", 1, 2}, {"two", 2, 5}};
 
-CHECKRUN_CASES(doubles, doublings, row) {
-  CHECKRUN_EQ(row.in * 2, row.out, row.label);
-}
+CHECKRUN_CASES(doubles, doublings, row) { CHECKRUN_EQ(row.in * 2, row.out, row.label); }
 
 const std::vector<std::pair<int, int>> squares{{2, 4}, {3, 10}};
 
-CHECKRUN_CASES(squares_by_index, squares, row) {
-  CHECKRUN_EQ(row.first * row.first, row.second);
-}
+CHECKRUN_CASES(squares_by_index, squares, row) { CHECKRUN_EQ(row.first * row.first, row.second); }

@@ -102,15 +102,17 @@ inline constexpr bool IS_CHARACTER = std::is_same_v<T, char> || std::is_same_v<T
 
 /// An integer that is a number: neither a truth value nor a character.
 template <class T>
-inline constexpr bool IS_NUMBER = std::is_integral_v<T> && !std::is_same_v<std::remove_cv_t<T>, bool> &&
-                                  !IS_CHARACTER<std::remove_cv_t<T>>;
+inline constexpr bool IS_NUMBER =
+    std::is_integral_v<T> && !std::is_same_v<std::remove_cv_t<T>, bool> &&
+    !IS_CHARACTER<std::remove_cv_t<T>>;
 
 template <class T, class = void>
 struct HasFormatter : std::false_type {};
 template <class T>
-struct HasFormatter<T, std::enable_if_t<std::is_convertible_v<
-                           decltype(debug_formatter<T>::format(std::declval<const T&>())),
-                           std::string>>> : std::true_type {};
+struct HasFormatter<
+    T, std::enable_if_t<std::is_convertible_v<
+           decltype(debug_formatter<T>::format(std::declval<const T&>())), std::string>>>
+    : std::true_type {};
 
 template <class T>
 inline constexpr bool IS_STD_OPTIONAL = false;

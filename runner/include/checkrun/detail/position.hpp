@@ -26,7 +26,8 @@
 #elif defined(__cpp_lib_source_location)
 #define CHECKRUN_DETAIL_COLUMN static_cast<std::uint32_t>(std::source_location::current().column())
 #else
-#define CHECKRUN_DETAIL_COLUMN std::uint32_t{0}
+#define CHECKRUN_DETAIL_COLUMN \
+  std::uint32_t { 0 }
 #endif
 
 // The source root whose relative paths failure headers show, with a trailing "/"; empty when
@@ -75,8 +76,7 @@ namespace detail {
 /// relative with the caller's root. (Not an immediate function: a compiler may evaluate one in
 /// a default argument where the default argument is declared.)
 struct CallSite {
-  constexpr CallSite(const char* file, std::uint32_t line, std::uint32_t col,
-                     std::string_view root)
+  constexpr CallSite(const char* file, std::uint32_t line, std::uint32_t col, std::string_view root)
       : pos{source_relative(file, root), line, col} {}
 
   SourcePos pos;
@@ -87,7 +87,7 @@ struct CallSite {
 }  // namespace checkrun
 
 /// The caller's position, as the default argument of a step function.
-#define CHECKRUN_DETAIL_CALLER                                                       \
+#define CHECKRUN_DETAIL_CALLER                                                             \
   ::checkrun::detail::CallSite(__builtin_FILE(), __builtin_LINE(), CHECKRUN_DETAIL_COLUMN, \
                                CHECKRUN_DETAIL_SOURCE_ROOT)
 
@@ -95,7 +95,7 @@ struct CallSite {
 /// are names without parameters that expand to this position and then to a macro that takes
 /// the step's arguments, because inside a macro with parameters clang gives the position of its
 /// closing parenthesis.
-#define CHECKRUN_DETAIL_HERE                                                     \
+#define CHECKRUN_DETAIL_HERE                                                   \
   ::checkrun::here(__builtin_FILE(), __builtin_LINE(), CHECKRUN_DETAIL_COLUMN, \
                    CHECKRUN_DETAIL_SOURCE_ROOT)
 

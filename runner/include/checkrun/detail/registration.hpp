@@ -61,8 +61,9 @@ const RowOf<Rows>& row_at(const Rows& rows, std::size_t index) {
 template <class Row, class = void>
 struct HasLabel : std::false_type {};
 template <class Row>
-struct HasLabel<Row, std::enable_if_t<std::is_convertible_v<decltype(std::declval<const Row&>().label),
-                                                            std::string_view>>> : std::true_type {};
+struct HasLabel<Row, std::enable_if_t<std::is_convertible_v<
+                         decltype(std::declval<const Row&>().label), std::string_view>>>
+    : std::true_type {};
 
 /// The row's `label` member when it has one, else nothing (the row is then named by its index).
 template <class Rows>

@@ -197,10 +197,10 @@ void check_relation(const A& left, const B& right, const SourcePos& pos, StepMes
 template <class R, class = void>
 struct MayHoldValue : std::false_type {};
 template <class R>
-struct MayHoldValue<R, std::enable_if_t<std::is_convertible_v<
-                           decltype(std::declval<remove_cvref_t<R>&>().has_value()), bool>,
-                                        std::void_t<decltype(std::declval<remove_cvref_t<R>&>().value())>>>
-    : std::true_type {};
+struct MayHoldValue<
+    R, std::enable_if_t<
+           std::is_convertible_v<decltype(std::declval<remove_cvref_t<R>&>().has_value()), bool>,
+           std::void_t<decltype(std::declval<remove_cvref_t<R>&>().value())>>> : std::true_type {};
 
 template <class R, class = void>
 struct HasError : std::false_type {};
@@ -210,7 +210,7 @@ struct HasError<R, std::void_t<decltype(std::declval<remove_cvref_t<R>&>().error
 
 /// A type that holds a value or an error, as std::expected: has_value(), value() and error().
 template <class R>
-inline constexpr bool IS_EXPECTED_LIKE = MayHoldValue<R>::value && HasError<R>::value;
+inline constexpr bool IS_EXPECTED_LIKE = MayHoldValue<R>::value&& HasError<R>::value;
 
 /// A type that holds a value or nothing, as std::optional: has_value() and value(), no error().
 template <class R>
@@ -221,9 +221,9 @@ inline constexpr bool IS_OPTIONAL_LIKE = MayHoldValue<R>::value && !HasError<R>:
 template <class R>
 using TakenValue = std::conditional_t<
     std::is_void_v<decltype(std::declval<remove_cvref_t<R>&>().value())>, void,
-    std::conditional_t<
-        std::is_lvalue_reference_v<R>, decltype(std::declval<remove_cvref_t<R>&>().value()),
-        remove_cvref_t<decltype(std::declval<remove_cvref_t<R>&>().value())>>>;
+    std::conditional_t<std::is_lvalue_reference_v<R>,
+                       decltype(std::declval<remove_cvref_t<R>&>().value()),
+                       remove_cvref_t<decltype(std::declval<remove_cvref_t<R>&>().value())>>>;
 
 template <class R>
 TakenValue<R> take_value(R&& result, const SourcePos& pos) {
