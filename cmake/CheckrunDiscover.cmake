@@ -1,14 +1,17 @@
 # checkrun_discover_checks: one CTest test per check of a check program, found at test time.
 #
-#   checkrun_discover_checks(<target> [TEST_PREFIX <prefix>] [EXTRA_ARGS <arg>...])
+#   checkrun_discover_checks(<target> [TEST_PREFIX <prefix>] [TEST_SUFFIX <suffix>]
+#                            [EXTRA_ARGS <arg>...] [PROPERTIES <name> <value>...]
+#                            [DISCOVERY_TIMEOUT <seconds>])
 #
 # Registers an include file for ctest. Whenever ctest starts (ctest, ctest -N, ctest -R ...) and
-# the program is newer than the list of tests written last time, the include file runs
-# `<program> --list --format terse` and `<program> --list --ignored --format terse` and writes
-# one add_test() per listed check: `<program> --exact <name> <extra args...>`, named
-# `<prefix><name>`. Checks marked ignored become disabled tests; benchmarks are left out. Names
-# and arguments are written as bracket arguments, so no character of a check name (other than a
-# line break, which a listing cannot show) is taken as CMake syntax.
+# the program (or this call's arguments) is newer than the list of tests written last time, the
+# include file runs `<program> --list --format terse` and `<program> --list --ignored --format
+# terse` (each given DISCOVERY_TIMEOUT seconds, 60 by default) and writes one add_test() per
+# listed check: `<program> --exact <name> <extra args...>`, named `<prefix><name><suffix>`, with
+# the PROPERTIES set on it. Checks marked ignored become disabled tests; benchmarks are left out.
+# Names, arguments and properties are written as bracket arguments, so no character of a check
+# name (other than a line break, which a listing cannot show) is taken as CMake syntax.
 #
 # The same file serves both sides: included by a project it defines the function; included by
 # the generated file at test time it provides _checkrun_write_tests.
@@ -31,9 +34,21 @@ function(_checkrun_bracket out text)
 endfunction()
 
 function(checkrun_discover_checks target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX" "EXTRA_ARGS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX;TEST_SUFFIX;DISCOVERY_TIMEOUT"
+    "EXTRA_ARGS;PROPERTIES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "checkrun_discover_checks: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT DEFINED arg_DISCOVERY_TIMEOUT)
+    set(arg_DISCOVERY_TIMEOUT 60)
+  elseif(NOT arg_DISCOVERY_TIMEOUT MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "checkrun_discover_checks: DISCOVERY_TIMEOUT is `${arg_DISCOVERY_TIMEOUT}`, "
+                        "should be a positive whole number of seconds")
+  endif()
+  list(LENGTH arg_PROPERTIES property_words)
+  math(EXPR odd "${property_words} % 2")
+  if(odd)
+    message(FATAL_ERROR "checkrun_discover_checks: PROPERTIES takes names and values in pairs")
   endif()
 
   set(args_text "")
@@ -42,7 +57,14 @@ function(checkrun_discover_checks target)
     string(APPEND args_text " ${quoted}")
   endforeach()
   _checkrun_bracket(args_text "${args_text}")
+  set(properties_text "")
+  foreach(word IN LISTS arg_PROPERTIES)
+    _checkrun_bracket(quoted "${word}")
+    string(APPEND properties_text " ${quoted}")
+  endforeach()
+  _checkrun_bracket(properties_text "${properties_text}")
   _checkrun_bracket(prefix_text "${arg_TEST_PREFIX}")
+  _checkrun_bracket(suffix_text "${arg_TEST_SUFFIX}")
   _checkrun_bracket(module_text "${_CHECKRUN_DISCOVER_FILE}")
 
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_checks")
@@ -60,7 +82,10 @@ include(${module_text})
 set(_checkrun_executable [==[$<TARGET_FILE:${target}>]==])
 set(_checkrun_tests_file [==[${base}_tests${suffix}.cmake]==])
 set(_checkrun_prefix ${prefix_text})
+set(_checkrun_suffix ${suffix_text})
 set(_checkrun_args ${args_text})
+set(_checkrun_properties ${properties_text})
+set(_checkrun_timeout ${arg_DISCOVERY_TIMEOUT})
 if(EXISTS \"\${_checkrun_executable}\")
   _checkrun_write_tests()
   include(\"\${_checkrun_tests_file}\")
@@ -89,9 +114,13 @@ endfunction()
 # checks, one per line, each line ending in a line break. The output is never split into a CMake
 # list, which would break names holding ";" or brackets.
 function(_checkrun_listed_names out)
+  if(NOT DEFINED _checkrun_timeout)
+    set(_checkrun_timeout 60)  # a file generated before the option existed
+  endif()
   execute_process(
     COMMAND "${_checkrun_executable}" --list --format terse ${ARGN}
-    OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 60)
+    OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status
+    TIMEOUT ${_checkrun_timeout})
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "listing the checks of ${_checkrun_executable} failed (${status})\n"
                         "${listing}${errors}")
@@ -136,9 +165,12 @@ function(_checkrun_write_tests)
     string(SUBSTRING "${all}" 0 ${end} name)
     math(EXPR rest "${end} + 1")
     string(SUBSTRING "${all}" ${rest} -1 all)
-    _checkrun_bracket(test_name "${_checkrun_prefix}${name}")
+    _checkrun_bracket(test_name "${_checkrun_prefix}${name}${_checkrun_suffix}")
     _checkrun_bracket(check_name "${name}")
     string(APPEND content "add_test(${test_name} ${program} --exact ${check_name}${_checkrun_args})\n")
+    if(NOT _checkrun_properties STREQUAL "")
+      string(APPEND content "set_tests_properties(${test_name} PROPERTIES${_checkrun_properties})\n")
+    endif()
     string(FIND "\n${ignored}" "\n${name}\n" found)
     if(NOT found EQUAL -1)
       string(APPEND content "set_tests_properties(${test_name} PROPERTIES DISABLED TRUE)\n")
