@@ -17,6 +17,7 @@ struct CheckMembership {
   bool member = false;              ///< the thread belongs to a check
   std::uint64_t id = 0;             ///< the check's id in its run
   CaptureBuffer* buffer = nullptr;  ///< the check's capture buffer (null without capture)
+  bool started = false;             ///< a thread the check started, not its worker
 };
 
 /// The calling thread's membership. Constant-initialised and trivially destroyed: reading it is

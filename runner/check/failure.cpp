@@ -239,6 +239,9 @@ std::string current_exception_text() {
 
 void detail::fail_check(const SourcePos& pos, std::string_view message) {
   write_failure_text(pos, message);
+  // On a thread the check started, the check fails however that thread's end is handled.
+  if (const CheckMembership own = current_check; own.member && own.started)
+    note_check_failed(own.id);
   throw CheckFailure{};
 }
 

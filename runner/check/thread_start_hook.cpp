@@ -55,6 +55,12 @@ struct PthreadHandoff {
   CheckMembership check;
 };
 
+// The membership a thread created by a check's thread takes on.
+CheckMembership started_membership(CheckMembership check) {
+  if (check.member) check.started = true;
+  return check;
+}
+
 void* start_with_capture(void* handoff_arg) {
   auto* handoff = static_cast<PthreadHandoff*>(handoff_arg);
   set_capture(std::move(handoff->target));
@@ -62,14 +68,20 @@ void* start_with_capture(void* handoff_arg) {
   void* (*const start)(void*) = handoff->start;
   void* const arg = handoff->arg;
   delete handoff;
-  // A tail call: the thread's stack looks as if it had started in `start`.
-  return start(arg);
+  try {
+    return start(arg);
+  } catch (const CheckFailure&) {
+    // A step failed on this thread: its failure text is written and its check will fail; the
+    // thread ends here as a worker's check ends at a failed step.
+    return nullptr;
+  }
 }
 
 // Out of line, so that the common path of the wrapper stays a load and a jump.
 [[gnu::noinline]] int create_with_capture(pthread_t* thread, const pthread_attr_t* attr,
                                           void* (*start)(void*), void* arg) noexcept {
-  auto* handoff = new (std::nothrow) PthreadHandoff{start, arg, current_capture(), current_check};
+  auto* handoff = new (std::nothrow)
+      PthreadHandoff{start, arg, current_capture(), started_membership(current_check)};
   if (handoff == nullptr) return EAGAIN;
   const int rc = __real_pthread_create(thread, attr, start_with_capture, handoff);
   if (rc != 0) delete handoff;
@@ -113,7 +125,12 @@ class StateHandoff final : public ThreadState {
   void _M_run() override {
     set_capture(std::move(target_));
     current_check = check_;
-    work_->_M_run();
+    try {
+      work_->_M_run();
+    } catch (const CheckFailure&) {
+      // A step failed on this thread: its failure text is written and its check will fail; the
+      // thread ends here as a worker's check ends at a failed step.
+    }
   }
 
  private:
@@ -149,7 +166,7 @@ void wrap_start_thread(std::thread* self, ThreadStatePtr state, void (*depend)()
     return real_start_thread(self, std::move(state), depend);
   // Copied first: a thread-local bound straight to make_unique's reference parameter reads as
   // null in instrumented builds.
-  const detail::CheckMembership check = detail::current_check;
+  const detail::CheckMembership check = detail::started_membership(detail::current_check);
   state = std::make_unique<detail::StateHandoff>(std::move(state), current_capture(), check);
   // The state hands the target on. When the C++ library is linked into the program, its thread
   // start then passes through the pthread_create wrapper as well, which has nothing left to do

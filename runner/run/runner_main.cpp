@@ -171,12 +171,15 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   // signal, so that the status (and a core dump) tell what happened.
   // So does an interrupted run, whether the interrupt stopped the checks or came after them; a
   // crash comes first.
+  // A check that called exit ends it with the failure status instead.
   const std::optional<CrashRecord> crash = crash_record();
-  if (const int ending = crash ? crash->signal : interrupt_signal(); ending != 0) {
+  const bool exit_called = crash && crash->exit_status;
+  if (const int ending = crash ? crash->signal : interrupt_signal(); ending != 0 || exit_called) {
     if (!succeeded) {
       if (const auto* io = std::get_if<IoError>(&succeeded.error()))
         write_stderr("error: io error when listing tests: " + io->describe() + "\n");
     }
+    if (exit_called) end_process(FAILURE_STATUS);
     end_by_signal(ending);
   }
   if (!succeeded) {

@@ -287,7 +287,7 @@ class ResultHandler {
 // names the signal.
 IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
                       ResultHandler& results, bool raw_output) {
-  const std::string message = signal_message(crash.signal);
+  const std::string message = crash_message(crash);
   std::string captured = take_crashed_output(crash.buffer);
   // No other thread's direct output may land after this report.
   hold_direct_output();
@@ -379,7 +379,7 @@ class StopReport {
               ? SourcePos{check->source_path, static_cast<std::uint32_t>(check->start_line),
                           static_cast<std::uint32_t>(check->start_col)}
               : here();
-      write_failure_text_of(name, crash.thread_id, pos, signal_message(crash.signal), crash.stack,
+      write_failure_text_of(name, crash.thread_id, pos, crash_message(crash), crash.stack,
                             crash.interrupted);
       return {};
     }

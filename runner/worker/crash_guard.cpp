@@ -32,6 +32,7 @@
 #include "runner/check/backtrace.hpp"
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/check_thread.hpp"
+#include "runner/check/exit_hook.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/worker/stack_walk.hpp"
 
@@ -58,6 +59,9 @@ constexpr int STACK_ATTEMPTS = 500;
 // How long a crashed thread waits for the main thread to finish the report and end the process.
 constexpr timespec REPORT_PATIENCE{60, 0};
 
+// The status of a process whose check called exit: the run's failure status.
+constexpr int EXIT_STATUS_AFTER_EXIT_CALL = 101;
+
 std::atomic<bool> installed{false};
 // True while a run watches for crashes: from the start of its schedule to the end.
 std::atomic<bool> armed{false};
@@ -66,6 +70,8 @@ std::atomic<bool> armed{false};
 // follows, published by `stack_recorded`.
 struct CrashSlot {
   int signal = 0;
+  bool exited = false;
+  int exit_status = 0;
   pid_t thread_id = 0;
   std::uint64_t id = 0;
   CaptureBuffer* buffer = nullptr;
@@ -98,6 +104,47 @@ void take_default_action(int signal) noexcept {
   ::raise(signal);
 }
 
+// Claims the next crash slot for the calling thread of check `own`, ended by `signal` or by a
+// call of exit with `exit_status`, and raises the alert. Safe in a signal handler.
+void record_crash(int signal, std::optional<int> exit_status, const detail::CheckMembership& own,
+                  pid_t thread_id) noexcept {
+  const std::size_t index = crashes.fetch_add(1);
+  if (index >= slots.size()) return;
+  CrashSlot& slot = slots[index];
+  slot.signal = signal;
+  slot.exited = exit_status.has_value();
+  slot.exit_status = exit_status.value_or(0);
+  slot.thread_id = thread_id;
+  slot.id = own.id;
+  slot.buffer = own.buffer;
+  slot.filled.store(true, std::memory_order_release);
+  if (ResultChannel* const channel = alert_target.load(std::memory_order_acquire)) channel->alert();
+  // The stack is walked once the main thread is on its way, which waits only a while for it: a
+  // walk that cannot finish (the thread stopped inside the unwinder, holding its lock) holds up
+  // nothing.
+  if (record_stacks) {
+    const StackWalk walk = walk_stack(slot.stack);
+    slot.stack_size = walk.count;
+    slot.interrupted = walk.interrupted;
+    slot.stack_recorded.store(true, std::memory_order_release);
+  }
+}
+
+// A check's thread calling exit while a run watches: the check fails like one that crashed, and
+// the process ends with the failure status once the report is finished. Any other exit goes
+// ahead.
+void on_exit_call(int status) {
+  const detail::CheckMembership own = detail::current_check;
+  const auto thread_id = static_cast<pid_t>(::syscall(SYS_gettid));
+  const bool watched = armed.load() || crashes.load() != 0;
+  if (!own.member || thread_id == ::getpid() || !watched) return;
+  record_crash(0, status, own, thread_id);
+  timespec left = REPORT_PATIENCE;
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+  std::_Exit(EXIT_STATUS_AFTER_EXIT_CALL);
+}
+
 void on_fatal_signal(int signal, siginfo_t* /*info*/, void* /*context*/) {
   const int saved_errno = errno;
   const detail::CheckMembership own = detail::current_check;
@@ -114,26 +161,7 @@ void on_fatal_signal(int signal, siginfo_t* /*info*/, void* /*context*/) {
     errno = saved_errno;
     return;
   }
-  const std::size_t index = crashes.fetch_add(1);
-  if (index < slots.size()) {
-    CrashSlot& slot = slots[index];
-    slot.signal = signal;
-    slot.thread_id = thread_id;
-    slot.id = own.id;
-    slot.buffer = own.buffer;
-    slot.filled.store(true, std::memory_order_release);
-    if (ResultChannel* const channel = alert_target.load(std::memory_order_acquire))
-      channel->alert();
-    // The stack is walked once the main thread is on its way, which waits only a while for it:
-    // a walk that cannot finish (the thread stopped inside the unwinder, holding its lock) holds
-    // up nothing.
-    if (record_stacks) {
-      const StackWalk walk = walk_stack(slot.stack);
-      slot.stack_size = walk.count;
-      slot.interrupted = walk.interrupted;
-      slot.stack_recorded.store(true, std::memory_order_release);
-    }
-  }
+  record_crash(signal, std::nullopt, own, thread_id);
   // Held here while the main thread reports, with every signal blocked. Should the report get
   // stuck (on a lock that this thread holds, say one of the allocator's), the process still
   // ends by the signal once the patience runs out.
@@ -154,7 +182,11 @@ std::optional<CrashRecord> record_of(std::size_t index) {
     if (attempt == STACK_ATTEMPTS) return std::nullopt;
     std::this_thread::sleep_for(LOCK_PAUSE);
   }
-  CrashRecord record{slot.signal, slot.thread_id, slot.id, slot.buffer, {}, std::nullopt};
+  CrashRecord record{
+      slot.signal,    slot.exited ? std::optional<int>(slot.exit_status) : std::nullopt,
+      slot.thread_id, slot.id,
+      slot.buffer,    {},
+      std::nullopt};
   for (; record_stacks && attempt < STACK_ATTEMPTS; ++attempt) {
     if (slot.stack_recorded.load(std::memory_order_acquire)) {
       record.stack = std::span<const std::uintptr_t>(slot.stack.data(), slot.stack_size);
@@ -211,6 +243,11 @@ std::string signal_message(int signal) {
   return "received signal " + number;
 }
 
+std::string crash_message(const CrashRecord& crash) {
+  if (crash.exit_status) return "check called exit(" + std::to_string(*crash.exit_status) + ")";
+  return signal_message(crash.signal);
+}
+
 void install_crash_guard() {
   if constexpr (!GUARD_AVAILABLE) return;
   static const bool done = [] {
@@ -231,6 +268,7 @@ void install_crash_guard() {
       if (::sigaction(signal, &action, nullptr) == 0) any = true;
     }
     installed.store(any);
+    detail::set_exit_hook(on_exit_call);
     return true;
   }();
   (void)done;

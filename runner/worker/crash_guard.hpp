@@ -23,7 +23,8 @@ namespace checkrun {
 std::string signal_message(int signal);
 
 /// Catches SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT for the rest of the process, each only
-/// while it still has its default action. Idempotent. Does nothing in sanitizer builds, whose
+/// while it still has its default action, and a check's calls of exit while a run watches, which
+/// are held and reported like a crash. Idempotent. Does nothing in sanitizer builds, whose
 /// runtime reports these signals itself.
 void install_crash_guard();
 
@@ -69,7 +70,9 @@ class CheckCrashScope {
 /// thread never resumes; the buffer's lock may be held for good. The buffer is alive while the
 /// check is (a thread the check started may crash after the check has ended).
 struct CrashRecord {
-  int signal = 0;
+  int signal = 0;  ///< 0 for a call of exit
+  /// The status the check's thread called exit with, in place of a signal.
+  std::optional<int> exit_status;
   pid_t thread_id = 0;
   std::uint64_t id = 0;
   CaptureBuffer* buffer = nullptr;
@@ -79,6 +82,9 @@ struct CrashRecord {
   /// The index in `stack` of the instruction that the signal stopped, when the walk found it.
   std::optional<std::size_t> interrupted;
 };
+
+/// What a crash's check failed with: the signal's message, or "check called exit(N)".
+std::string crash_message(const CrashRecord& crash);
 
 /// The crash that stopped the run (the first recorded), once one has happened; while backtraces
 /// are on, it waits a while for the crashed thread to record its stack, and goes without it after

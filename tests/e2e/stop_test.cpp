@@ -32,7 +32,7 @@ const std::string PROBE = E2E_STOP_PROBE_PATH;
 const std::string SOURCE = "tests/programs/stop_probe_main.cpp";
 const std::string NOTE =
     "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
-constexpr int REGISTRY_SIZE = 11;
+constexpr int REGISTRY_SIZE = 14;
 
 struct ProbeRun {
   ChildResult result;
@@ -160,6 +160,48 @@ TEST(Stop, CrashOnThreadsTheCheckStarted) {
               std::string::npos)
         << err;
   }
+}
+
+// A step that fails on a thread the check started fails the check: its failure text under the
+// thread's name, the thread ended at the step, the check's own thread and the run going on.
+TEST(Stop, FailedStepOnAStartedThreadFailsItsCheck) {
+  const std::string name = "threads::fails_a_step";
+  const ProbeRun r = run_probe({"--test-threads=1", "--exact", name, "blocks::passes"});
+  EXPECT_EQ(r.result.exit_status, 101) << r.result.err;
+  EXPECT_EQ(masked(r.result.out),
+            "\nrunning 2 tests\ntest blocks::passes ... ok\ntest " + name +
+                " ... FAILED\n\nfailures:\n\n---- " + name +
+                " stdout ----\nbefore the thread\n\nthread '<unnamed>' (TID) failed at " + SOURCE +
+                ":L:C:\nassertion `left == right` failed\n  left: 2\n right: 3\n" + NOTE +
+                "after the join\n\n\nfailures:\n    " + name + "\n" +
+                summary(1, 1, REGISTRY_SIZE - 2));
+  EXPECT_EQ(r.log, "ok blocks::passes\nfailed " + name + "\n");
+}
+
+// A check that calls exit, on its own thread or on one it started, fails with the status it gave;
+// the report is finished, the checks that did not run are named, and the status is the failure
+// status, never the one exit was given.
+TEST(Stop, ExitInACheckFailsIt) {
+  SKIP_WHEN_SANITIZED();
+  const ProbeRun zero =
+      run_probe({"--test-threads=1", "--exact", "exits::zero", "threads::fails_a_step"});
+  EXPECT_EQ(zero.result.exit_status, 101);
+  EXPECT_EQ(masked(zero.result.out),
+            "\nrunning 2 tests\ntest exits::zero ... \nbefore exit\ntest exits::zero ... "
+            "FAILED\n\nfailures:\n\n---- exits::zero stdout ----\nbefore exit\nnote: check "
+            "called exit(0)\n\nfailures:\n    exits::zero\n" +
+                summary(0, 1, REGISTRY_SIZE - 2));
+  EXPECT_EQ(masked(zero.result.err), DEPRECATED + "\nthread 'exits::zero' (TID) failed at " +
+                                         SOURCE + ":L:C:\ncheck called exit(0)\n" + NOTE +
+                                         "note: 1 check did not run: threads::fails_a_step\n");
+  EXPECT_EQ(zero.log, "failed: check called exit(0) exits::zero\n");
+
+  const ProbeRun thread = run_probe({"--test-threads=2", "--exact", "exits::in_thread"});
+  EXPECT_EQ(thread.result.exit_status, 101);
+  EXPECT_NE(thread.result.out.find("test exits::in_thread ... FAILED\n"), std::string::npos)
+      << thread.result.out;
+  EXPECT_NE(thread.result.err.find("\ncheck called exit(3)\n"), std::string::npos)
+      << thread.result.err;
 }
 
 // Forty threads of one check crash at once: the check is reported once, with its output; the

@@ -139,6 +139,32 @@ void masks_signals() {
   block();
 }
 
+// A step fails on a thread the check started: the thread ends there, the check fails with the
+// step's failure text, and the run goes on.
+constexpr std::size_t STEP_IN_THREAD_LINE = __LINE__ + 1;
+void fails_step_in_thread() {
+  checkrun::print("before the thread\n");
+  std::thread thread([] {
+    checkrun::check_eq(1 + 1, 3);
+    checkrun::print("not after the failed step\n");
+  });
+  thread.join();
+  checkrun::print("after the join\n");
+}
+
+// Checks that call exit, on their own thread or on one they started.
+constexpr std::size_t EXITS_ZERO_LINE = __LINE__ + 1;
+void exits_zero() {
+  checkrun::print("before exit\n");
+  std::exit(0);
+}
+
+constexpr std::size_t EXITS_IN_THREAD_LINE = __LINE__ + 1;
+void exits_in_thread() {
+  std::thread thread([] { std::exit(3); });
+  thread.join();
+}
+
 constexpr std::size_t PASSES_LINE = __LINE__ + 1;
 void passes() { checkrun::print("passed\n"); }
 
@@ -155,8 +181,11 @@ std::vector<checkrun::CheckDescriptor> registry() {
       descriptor("blocks", "c", BLOCKS_C_LINE, blocks_c),
       descriptor("blocks", "masks_signals", MASKED_LINE, masks_signals),
       descriptor("blocks", "passes", PASSES_LINE, passes),
+      descriptor("exits", "in_thread", EXITS_IN_THREAD_LINE, exits_in_thread),
+      descriptor("exits", "zero", EXITS_ZERO_LINE, exits_zero),
       descriptor("threads", "crashes_in_grandchild", IN_GRANDCHILD_LINE, crashes_in_grandchild),
       descriptor("threads", "crashes_in_thread", IN_THREAD_LINE, crashes_in_thread),
+      descriptor("threads", "fails_a_step", STEP_IN_THREAD_LINE, fails_step_in_thread),
       descriptor("threads", "storm", STORM_LINE, crash_storm),
       descriptor("together", "fpe", FPE_LINE, crashes_fpe),
       descriptor("together", "ill", ILL_LINE, crashes_ill),
