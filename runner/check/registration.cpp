@@ -28,11 +28,12 @@ std::string position_text(const CheckDescriptor& check) {
 namespace detail {
 
 CheckRegistration::CheckRegistration(const CheckSite& site, std::string_view function,
-                                     CheckFn entry) noexcept
+                                     CheckFn entry, const CheckOption& option) noexcept
     : site_(site),
       function_(function),
       arguments_(function),
       entry_(entry),
+      option_(option),
       next_(first_registration) {
   first_registration = this;
 }
@@ -77,6 +78,8 @@ CheckDescriptor CheckRegistration::descriptor() const {
   // A compiler that gives no column gives none for the span's end either.
   check.end_col = site_.pos.col == 0 ? 0 : site_.pos.col + MACRO_TEXT_LENGTH + arguments_.size();
   check.entry = entry_;
+  check.ignore = option_.ignore;
+  if (option_.ignore && option_.reason != nullptr) check.ignore_message = option_.reason;
   return check;
 }
 

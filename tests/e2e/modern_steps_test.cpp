@@ -62,7 +62,7 @@ TEST(ModernSteps, FailureTextOfEachNewStep) {
                                  " ... FAILED\n\nfailures:\n\n---- " + name + " stdout ----\n" +
                                  c.text + NOTE + "\n\nfailures:\n    " + name +
                                  "\n\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 "
-                                 "measured; 12 filtered out; finished in X.XXs\n\n");
+                                 "measured; 14 filtered out; finished in X.XXs\n\n");
   }
   // The steps that hold pass, the compile-time step among them.
   const auto holds = run({"--exact", "modern::steps_that_hold"});
@@ -85,7 +85,7 @@ TEST(ModernSteps, StepsThatGoOnInEachFormat) {
   EXPECT_EQ(masked(pretty.out),
             "\nrunning 1 test\ntest " + name + " ... FAILED\n\nfailures:\n\n---- " + name +
                 " stdout ----\n" + captured + "\n\nfailures:\n    " + name +
-                "\n\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 12 filtered "
+                "\n\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 14 filtered "
                 "out; finished in X.XXs\n\n");
 
   // The formats need no development gate in a program of checks of one's own.
@@ -159,7 +159,7 @@ TEST(ModernSteps, TableChecksAreOneCheckPerRow) {
   const auto one = run({"--exact", "modern::well_known_ports::https"});
   EXPECT_EQ(one.exit_status, 0) << one.out;
   EXPECT_NE(one.out.find("test modern::well_known_ports::https ... ok\n"), std::string::npos);
-  EXPECT_NE(one.out.find("1 passed; 0 failed; 0 ignored; 0 measured; 12 filtered out"),
+  EXPECT_NE(one.out.find("1 passed; 0 failed; 0 ignored; 0 measured; 14 filtered out"),
             std::string::npos)
       << one.out;
   const auto rows = run({"--test-threads", "1", "modern::evens_by_index"});
@@ -171,6 +171,29 @@ TEST(ModernSteps, TableChecksAreOneCheckPerRow) {
       std::string::npos)
       << rows.out;
   EXPECT_NE(rows.out.find("2 passed; 1 failed;"), std::string::npos) << rows.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A registered check may be marked ignored, with or without a reason: listed, skipped unless
+// asked for, and described as the reports describe any ignored check.
+TEST(ModernSteps, RegisteredChecksMarkedIgnored) {
+  const auto skipped = run({"--test-threads", "1", "modern::ignored"});
+  EXPECT_EQ(skipped.exit_status, 0);
+  EXPECT_EQ(masked(skipped.out),
+            "\nrunning 2 tests\ntest modern::ignored_plainly ... ignored\ntest "
+            "modern::ignored_with_reason ... ignored\n\ntest result: ok. 0 passed; 0 failed; 2 "
+            "ignored; 0 measured; 13 filtered out; finished in X.XXs\n\n");
+  const auto asked = run({"--test-threads", "1", "--ignored", "modern::ignored"});
+  EXPECT_EQ(asked.exit_status, 101);
+  EXPECT_NE(asked.out.find("0 passed; 2 failed; 0 ignored;"), std::string::npos) << asked.out;
+  const auto listed = run({"--list", "--format", "json", "modern::ignored_with_reason"});
+  EXPECT_NE(listed.out.find("\"name\": \"modern::ignored_with_reason\", \"ignore\": true, "
+                            "\"ignore_message\": \"needs a disk\""),
+            std::string::npos)
+      << listed.out;
 }
 
 }  // namespace

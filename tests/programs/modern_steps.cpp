@@ -87,3 +87,7 @@ CHECKRUN_CASES(well_known_ports, ports, row) { CHECKRUN_LT(row.number, 1024, row
 const int evens[] = {2, 4, 5};
 
 CHECKRUN_CASES(evens_by_index, evens, row) { CHECKRUN_EQ(row % 2, 0); }
+
+CHECKRUN_CHECK(ignored_plainly, checkrun::ignored) { CHECKRUN_TRUE(false); }
+
+CHECKRUN_CHECK(ignored_with_reason, checkrun::ignored("needs a disk")) { CHECKRUN_TRUE(false); }

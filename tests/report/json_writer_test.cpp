@@ -103,7 +103,7 @@ const ResultCase RESULT_CASES[] = {
      "{ \"type\": \"test\", \"name\": \"t::a\", \"event\": \"failed\", \"exec_time\": 120, "
      "\"stdout\": \"z\", \"reason\": \"time limit exceeded\" }\n"},
     {"ignored",
-     {named("t::a"), ignored(), std::nullopt, ""},
+     {named("t::a"), ignored_outcome(), std::nullopt, ""},
      false,
      "{ \"type\": \"test\", \"name\": \"t::a\", \"event\": \"ignored\" }\n"},
     {"escaped",
@@ -131,7 +131,7 @@ TEST(JsonWriter, SeedIgnoredAndLongRunning) {
                   .starts_with("{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 16, "
                                "\"shuffle_seed\": 7 }\n"));
   EXPECT_TRUE(
-      run_json(all_checks(ignored()))
+      run_json(all_checks(ignored_outcome()))
           .ends_with("{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 0, \"failed\": 0, "
                      "\"ignored\": 16, \"measured\": 0, \"filtered_out\": 0, "
                      "\"exec_time\": 0 }\n"));
@@ -227,7 +227,7 @@ TEST(JsonWriter, EveryLineParsesBack) {
       {named("tests::\xC3\xA9t\xC3\xA9"), failed_with("after \"success\""), CheckTime{ns(1)},
        "\r\n"},
       {named("tests::late"), time_limit_exceeded(), CheckTime{ns(120'000'000'000)}, ""},
-      {named("tests::skip"), ignored(), std::nullopt, ""},
+      {named("tests::skip"), ignored_outcome(), std::nullopt, ""},
   };
   MemorySink sink;
   JsonWriter writer(sink, {.show_output = true});

@@ -70,7 +70,7 @@ TEST(JunitWriter, PassingZeroAndIgnoredRuns) {
 
   EXPECT_EQ(run_junit({}, RunSetup{}.filtered(16)),
             std::string(DECLARATION) + suite_start(0, 0, 0) + std::string(CLOSING));
-  EXPECT_EQ(run_junit(all_checks(ignored())),
+  EXPECT_EQ(run_junit(all_checks(ignored_outcome())),
             std::string(DECLARATION) + suite_start(0, 16, 16) + std::string(CLOSING));
 }
 
@@ -216,7 +216,7 @@ TEST(JunitWriter, DocumentIsWellFormed) {
        "out ]]> and <?pi?> and <![CDATA[\nx\n\n\ny & <z>\r\nend \xFF"},
       {named("tests::msg"), failed_with("after <\"success\"> & \n more"), CheckTime{ns(1)}, ""},
       {named("tests::late"), time_limit_exceeded(), CheckTime{ns(120'000'000'000)}, "z\n"},
-      {named("tests::skip"), ignored(), std::nullopt, ""},
+      {named("tests::skip"), ignored_outcome(), std::nullopt, ""},
   };
   const std::string doc = run_junit(steps, {}, nullptr, true);
   EXPECT_EQ(std::count(doc.begin(), doc.end(), '\n'), 1);

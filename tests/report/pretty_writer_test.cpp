@@ -147,7 +147,7 @@ TEST(PrettyWriter, ZeroOneSeededAndIgnoredRuns) {
        at = ignored_lines.find("... ok", at)) {
     ignored_lines.replace(at, 6, "... ignored");
   }
-  EXPECT_EQ(run_pretty(all_checks(ignored())),
+  EXPECT_EQ(run_pretty(all_checks(ignored_outcome())),
             "\nrunning 16 tests\n" + ignored_lines +
                 "\ntest result: ok. 0 passed; 0 failed; 16 ignored; 0 measured; 0 filtered out; "
                 "finished in 0.00s\n\n");
@@ -191,7 +191,7 @@ TEST(PrettyWriter, ColoursOutcomeWords) {
       {named("t::ok"), passed(), std::nullopt, ""},
       {named("t::no"), failed(), std::nullopt, ""},
       {named("t::slow"), time_limit_exceeded(), std::nullopt, ""},
-      {named("t::skip"), ignored(), std::nullopt, ""},
+      {named("t::skip"), ignored_outcome(), std::nullopt, ""},
   };
   ColorRecordingSink sink;
   PrettyWriter writer(sink, {.color = true});

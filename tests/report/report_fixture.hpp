@@ -44,7 +44,7 @@ inline CheckDescriptor named(std::string name, CheckKind kind = CheckKind::Unkno
 
 inline CheckOutcome passed() { return {CheckOutcome::Kind::Passed, {}}; }
 inline CheckOutcome failed() { return {CheckOutcome::Kind::Failed, {}}; }
-inline CheckOutcome ignored() { return {CheckOutcome::Kind::Ignored, {}}; }
+inline CheckOutcome ignored_outcome() { return {CheckOutcome::Kind::Ignored, {}}; }
 inline CheckOutcome time_limit_exceeded() { return {CheckOutcome::Kind::TimeLimitExceeded, {}}; }
 inline CheckOutcome failed_with(std::string message) {
   return {CheckOutcome::Kind::FailedWithMessage, std::move(message)};

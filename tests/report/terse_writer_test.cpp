@@ -89,7 +89,7 @@ TEST(TerseWriter, ZeroAndIgnoredRuns) {
   EXPECT_EQ(run_terse({}, RunSetup{}.filtered(16)),
             "\nrunning 0 tests\n" +
                 result_line("ok", "0 passed; 0 failed; 0 ignored; 0 measured; 16 filtered out"));
-  EXPECT_EQ(run_terse(all_checks(ignored())),
+  EXPECT_EQ(run_terse(all_checks(ignored_outcome())),
             "\nrunning 16 tests\niiiiiiiiiiiiiiii" +
                 result_line("ok", "0 passed; 0 failed; 16 ignored; 0 measured; 0 filtered out"));
   EXPECT_TRUE(run_terse(passing(1), RunSetup{}.seeded(42))
@@ -117,7 +117,7 @@ TEST(TerseWriter, ColoursMarksAndFailureWord) {
   TerseWriter writer(sink, {.color = true});
   const std::vector<Step> steps = {
       {named("t::ok"), passed(), std::nullopt, ""},
-      {named("t::skip"), ignored(), std::nullopt, ""},
+      {named("t::skip"), ignored_outcome(), std::nullopt, ""},
       {named("t::no"), failed_with("gone"), std::nullopt, ""},
   };
   const PlayedRun run = play_run(writer, steps);

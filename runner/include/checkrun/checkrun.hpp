@@ -463,14 +463,18 @@ struct Truth {
 /// Defines the check `identifier` and registers it; the block that follows is its body. Its
 /// name is the module name, "::" and the identifier; its source path is the file's path
 /// relative to the source root, and its span covers `CHECKRUN_CHECK(identifier)`. Checks
-/// register during static initialisation.
+/// register during static initialisation. CHECKRUN_CHECK(identifier, checkrun::ignored) and
+/// CHECKRUN_CHECK(identifier, checkrun::ignored("reason")) define a check that is skipped
+/// unless ignored checks are asked for.
 #define CHECKRUN_CHECK CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CHECK
-#define CHECKRUN_DETAIL_CHECK(identifier)                                               \
+#define CHECKRUN_DETAIL_CHECK(...) CHECKRUN_DETAIL_CHECK2(__VA_ARGS__, )
+#define CHECKRUN_DETAIL_CHECK2(identifier, ...)                                         \
   static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)();                    \
   static const ::checkrun::detail::CheckRegistration CHECKRUN_DETAIL_CONCAT(            \
       checkrun_registration_, identifier){                                              \
       ::checkrun::detail::CheckSite(CHECKRUN_DETAIL_MODULE_NAME, CHECKRUN_DETAIL_SITE), \
-      #identifier, &CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)};               \
+      #identifier, &CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier),                \
+      ::checkrun::CheckOption{__VA_ARGS__}};                                            \
   static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)()
 
 /// Defines a table check, one check per row of `rows` (any range visible at namespace scope,

@@ -15,6 +15,22 @@
 #include "checkrun/detail/descriptor.hpp"
 #include "checkrun/detail/position.hpp"
 
+namespace checkrun {
+
+/// What the second argument of CHECKRUN_CHECK may say of its check: `checkrun::ignored` (the
+/// check is skipped unless ignored checks are asked for) or `checkrun::ignored("reason")` (the
+/// same, with the reason shown when it is skipped).
+struct CheckOption {
+  bool ignore = false;
+  const char* reason = nullptr;
+
+  constexpr CheckOption operator()(const char* why) const { return CheckOption{ignore, why}; }
+};
+
+inline constexpr CheckOption ignored{true, nullptr};
+
+}  // namespace checkrun
+
 namespace checkrun::detail {
 
 /// The stem of a file's name: its last path component up to its last ".".
@@ -80,7 +96,8 @@ std::string row_label(const Rows& rows, std::size_t index) {
 /// allocates nothing.
 class CheckRegistration {
  public:
-  CheckRegistration(const CheckSite& site, std::string_view function, CheckFn entry) noexcept;
+  CheckRegistration(const CheckSite& site, std::string_view function, CheckFn entry,
+                    const CheckOption& option = {}) noexcept;
   /// A table check: one check per row, named "module::function::label".
   CheckRegistration(const CheckSite& site, std::string_view function, std::string_view arguments,
                     const CaseTable& table) noexcept;
@@ -98,6 +115,7 @@ class CheckRegistration {
   std::string_view function_;
   std::string_view arguments_;  // the macro's arguments as written, for the span
   CheckFn entry_ = nullptr;
+  CheckOption option_{};
   CaseTable table_{};
   const CheckRegistration* next_;
 };
