@@ -16,6 +16,7 @@
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include <utility>
 
 #include "runner/base/sanitizers.hpp"
+#include "runner/base/settings.hpp"
 #include "runner/check/backtrace.hpp"
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/check_thread.hpp"
@@ -63,6 +65,10 @@ constexpr timespec REPORT_PATIENCE{60, 0};
 constexpr int EXIT_STATUS_AFTER_EXIT_CALL = 101;
 
 std::atomic<bool> installed{false};
+// The calling worker's own stack, when the runner mapped it: its lowest usable address and its
+// size. Plain data, read by the handler.
+constinit thread_local std::uintptr_t worker_stack_low = 0;
+constinit thread_local std::size_t worker_stack_size_bytes = 0;
 // True while a run watches for crashes: from the start of its schedule to the end.
 std::atomic<bool> armed{false};
 
@@ -72,6 +78,7 @@ struct CrashSlot {
   int signal = 0;
   bool exited = false;
   int exit_status = 0;
+  std::size_t overflowed_stack = 0;  // the worker's stack size after an overflow of it, else 0
   pid_t thread_id = 0;
   std::uint64_t id = 0;
   CaptureBuffer* buffer = nullptr;
@@ -107,11 +114,12 @@ void take_default_action(int signal) noexcept {
 // Claims the next crash slot for the calling thread of check `own`, ended by `signal` or by a
 // call of exit with `exit_status`, and raises the alert. Safe in a signal handler.
 void record_crash(int signal, std::optional<int> exit_status, const detail::CheckMembership& own,
-                  pid_t thread_id) noexcept {
+                  pid_t thread_id, std::size_t overflowed_stack = 0) noexcept {
   const std::size_t index = crashes.fetch_add(1);
   if (index >= slots.size()) return;
   CrashSlot& slot = slots[index];
   slot.signal = signal;
+  slot.overflowed_stack = overflowed_stack;
   slot.exited = exit_status.has_value();
   slot.exit_status = exit_status.value_or(0);
   slot.thread_id = thread_id;
@@ -145,7 +153,33 @@ void on_exit_call(int status) {
   std::_Exit(EXIT_STATUS_AFTER_EXIT_CALL);
 }
 
-void on_fatal_signal(int signal, siginfo_t* /*info*/, void* /*context*/) {
+// The stack pointer the signal interrupted, where the platform's context names it; 0 elsewhere.
+std::uintptr_t interrupted_stack_pointer(const void* context) noexcept {
+  const auto* const uc = static_cast<const ucontext_t*>(context);
+  if (uc == nullptr) return 0;
+#if defined(__x86_64__)
+  return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__aarch64__)
+  return static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
+#else
+  return 0;
+#endif
+}
+
+// Whether a SIGSEGV or SIGBUS on a worker overflowed its stack: the fault lies in the guard page
+// below it, or the stack pointer has left it downwards (a frame larger than the guard page
+// jumps over it).
+bool overflowed_own_stack(int signal, const siginfo_t* info, const void* context) noexcept {
+  if ((signal != SIGSEGV && signal != SIGBUS) || worker_stack_low == 0) return false;
+  const std::uintptr_t low = worker_stack_low;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto fault = reinterpret_cast<std::uintptr_t>(info != nullptr ? info->si_addr : nullptr);
+  if (fault < low && fault >= low - page) return true;
+  const std::uintptr_t sp = interrupted_stack_pointer(context);
+  return sp != 0 && sp < low && low - sp <= 64 * worker_stack_size_bytes;
+}
+
+void on_fatal_signal(int signal, siginfo_t* info, void* context) {
   const int saved_errno = errno;
   const detail::CheckMembership own = detail::current_check;
   // The terminate handler has written its own report and ends the process by abort().
@@ -161,7 +195,8 @@ void on_fatal_signal(int signal, siginfo_t* /*info*/, void* /*context*/) {
     errno = saved_errno;
     return;
   }
-  record_crash(signal, std::nullopt, own, thread_id);
+  const bool overflow = overflowed_own_stack(signal, info, context);
+  record_crash(signal, std::nullopt, own, thread_id, overflow ? worker_stack_size_bytes : 0);
   // Held here while the main thread reports, with every signal blocked. Should the report get
   // stuck (on a lock that this thread holds, say one of the allocator's), the process still
   // ends by the signal once the patience runs out.
@@ -182,11 +217,13 @@ std::optional<CrashRecord> record_of(std::size_t index) {
     if (attempt == STACK_ATTEMPTS) return std::nullopt;
     std::this_thread::sleep_for(LOCK_PAUSE);
   }
-  CrashRecord record{
-      slot.signal,    slot.exited ? std::optional<int>(slot.exit_status) : std::nullopt,
-      slot.thread_id, slot.id,
-      slot.buffer,    {},
-      std::nullopt};
+  CrashRecord record;
+  record.signal = slot.signal;
+  if (slot.exited) record.exit_status = slot.exit_status;
+  if (slot.overflowed_stack != 0) record.overflowed_stack = slot.overflowed_stack;
+  record.thread_id = slot.thread_id;
+  record.id = slot.id;
+  record.buffer = slot.buffer;
   for (; record_stacks && attempt < STACK_ATTEMPTS; ++attempt) {
     if (slot.stack_recorded.load(std::memory_order_acquire)) {
       record.stack = std::span<const std::uintptr_t>(slot.stack.data(), slot.stack_size);
@@ -243,9 +280,21 @@ std::string signal_message(int signal) {
   return "received signal " + number;
 }
 
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t KIB = 1024;
+  if (bytes != 0 && bytes % (KIB * KIB) == 0) return std::to_string(bytes / (KIB * KIB)) + " MiB";
+  if (bytes != 0 && bytes % KIB == 0) return std::to_string(bytes / KIB) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 std::string crash_message(const CrashRecord& crash) {
   if (crash.exit_status) return "check called exit(" + std::to_string(*crash.exit_status) + ")";
-  return signal_message(crash.signal);
+  std::string message = signal_message(crash.signal);
+  if (crash.overflowed_stack) {
+    message += ": stack overflow (the check's stack is " + size_text(*crash.overflowed_stack) +
+               "; " + process_settings().variable(Setting::MinStack) + " sets it)";
+  }
+  return message;
 }
 
 void install_crash_guard() {
@@ -276,7 +325,10 @@ void install_crash_guard() {
 
 bool crash_guard_installed() { return installed.load(std::memory_order_relaxed); }
 
-WorkerSignalStack::WorkerSignalStack(void* provided, std::size_t provided_size) {
+WorkerSignalStack::WorkerSignalStack(void* provided, std::size_t provided_size, void* stack,
+                                     std::size_t stack_size) {
+  worker_stack_low = reinterpret_cast<std::uintptr_t>(stack);
+  worker_stack_size_bytes = stack_size;
   // In sanitizer builds the stack serves the sanitizer's handlers, which report a stack
   // overflow only when they have a stack to run on.
   if (GUARD_AVAILABLE && !crash_guard_installed()) return;
@@ -303,6 +355,8 @@ WorkerSignalStack::WorkerSignalStack(void* provided, std::size_t provided_size) 
 }
 
 WorkerSignalStack::~WorkerSignalStack() {
+  worker_stack_low = 0;
+  worker_stack_size_bytes = 0;
   if (stack_ == nullptr) return;
   stack_t off{};
   off.ss_flags = SS_DISABLE;

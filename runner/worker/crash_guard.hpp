@@ -42,7 +42,10 @@ std::size_t worker_signal_stack_size();
 /// a stack overflow.
 class WorkerSignalStack {
  public:
-  explicit WorkerSignalStack(void* provided = nullptr, std::size_t provided_size = 0);
+  /// `stack` and `stack_size` name the thread's own stack when the runner mapped it (with a
+  /// guard page below `stack`), so that a crash can tell an overflow of it.
+  explicit WorkerSignalStack(void* provided = nullptr, std::size_t provided_size = 0,
+                             void* stack = nullptr, std::size_t stack_size = 0);
   ~WorkerSignalStack();
   WorkerSignalStack(const WorkerSignalStack&) = delete;
   WorkerSignalStack& operator=(const WorkerSignalStack&) = delete;
@@ -73,6 +76,8 @@ struct CrashRecord {
   int signal = 0;  ///< 0 for a call of exit
   /// The status the check's thread called exit with, in place of a signal.
   std::optional<int> exit_status;
+  /// The size of the worker's stack when the crash was an overflow of it.
+  std::optional<std::size_t> overflowed_stack;
   pid_t thread_id = 0;
   std::uint64_t id = 0;
   CaptureBuffer* buffer = nullptr;
@@ -83,8 +88,13 @@ struct CrashRecord {
   std::optional<std::size_t> interrupted;
 };
 
-/// What a crash's check failed with: the signal's message, or "check called exit(N)".
+/// What a crash's check failed with: the signal's message, or "check called exit(N)"; for an
+/// overflow of a worker's stack, the signal's message and ": stack overflow (the check's stack is
+/// 2 MiB; SCENERY_CHECK_MIN_STACK sets it)", with the stack's size and the variable's name.
 std::string crash_message(const CrashRecord& crash);
+
+/// A size as "2 MiB", "640 KiB" or "1000 bytes": the largest unit that divides it.
+std::string size_text(std::size_t bytes);
 
 /// The crash that stopped the run (the first recorded), once one has happened; while backtraces
 /// are on, it waits a while for the crashed thread to record its stack, and goes without it after

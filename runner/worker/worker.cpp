@@ -48,7 +48,8 @@ struct WorkerStart {
 void* worker_main(void* arg) noexcept {
   auto* const raw_start = static_cast<WorkerStart*>(arg);
   // First in, last out: the thread is guarded for as long as it runs anything.
-  const WorkerSignalStack signal_stack(raw_start->stack.signal_base, raw_start->stack.signal_size);
+  const WorkerSignalStack signal_stack(raw_start->stack.signal_base, raw_start->stack.signal_size,
+                                       raw_start->stack.base, raw_start->stack.size);
   std::unique_ptr<WorkerStart> start(raw_start);
   set_current_thread_name(start->name);
   start->body();

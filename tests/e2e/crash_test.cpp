@@ -161,7 +161,8 @@ struct Crash {
 
 const Crash CRASHES[] = {
     {"null_dereference", NULL_OUT, SIGSEGV, SEGV},
-    {"overflows_stack", "printed before the recursion\n", SIGSEGV, SEGV},
+    {"overflows_stack", "printed before the recursion\n", SIGSEGV,
+     SEGV + ": stack overflow (the check's stack is 2 MiB; SCENERY_CHECK_MIN_STACK sets it)"},
     {"divides_by_zero", "printed before the division\n", SIGFPE,
      "received signal SIGFPE (8, Floating point exception)"},
     {"aborts", "printed before abort\n", SIGABRT, "received signal SIGABRT (6, Aborted)"},

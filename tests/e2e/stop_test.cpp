@@ -32,7 +32,7 @@ const std::string PROBE = E2E_STOP_PROBE_PATH;
 const std::string SOURCE = "tests/programs/stop_probe_main.cpp";
 const std::string NOTE =
     "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
-constexpr int REGISTRY_SIZE = 14;
+constexpr int REGISTRY_SIZE = 16;
 
 struct ProbeRun {
   ChildResult result;
@@ -202,6 +202,26 @@ TEST(Stop, ExitInACheckFailsIt) {
       << thread.result.out;
   EXPECT_NE(thread.result.err.find("\ncheck called exit(3)\n"), std::string::npos)
       << thread.result.err;
+}
+
+// A check that overflows its stack, by one frame larger than the stack or by recursion, is told
+// so, with the stack's size and the setting that sets it; a larger stack lets the frame fit.
+TEST(Stop, StackOverflowSaysSo) {
+  SKIP_WHEN_SANITIZED();
+  const std::string message =
+      "received signal SIGSEGV (11, Segmentation fault): stack overflow (the check's stack is 2 "
+      "MiB; SCENERY_CHECK_MIN_STACK sets it)";
+  for (const std::string name : {"overflow::big_frame", "overflow::recursion"}) {
+    SCOPED_TRACE(name);
+    const ProbeRun r = run_probe({"--test-threads=1", "--exact", name});
+    EXPECT_EQ(r.result.signal, SIGSEGV);
+    EXPECT_NE(r.result.out.find("\nnote: " + message + "\n"), std::string::npos) << r.result.out;
+    EXPECT_EQ(masked(r.result.err), DEPRECATED + "\nthread '" + name + "' (TID) failed at " +
+                                        SOURCE + ":L:C:\n" + message + "\n" + NOTE);
+  }
+  const ProbeRun larger = run_probe({"--test-threads=1", "--exact", "overflow::big_frame"},
+                                    {"SCENERY_CHECK_MIN_STACK=4194304"});
+  EXPECT_EQ(larger.result.exit_status, 0) << larger.result.out;
 }
 
 // Forty threads of one check crash at once: the check is reported once, with its output; the

@@ -165,6 +165,30 @@ void exits_in_thread() {
   thread.join();
 }
 
+// Checks that overflow their stack: with a frame larger than the whole stack, and by recursion.
+volatile bool keep_going = true;
+
+[[gnu::noinline]] void use_big_frame() {
+  volatile char big[3 * 1024 * 1024];
+  big[0] = 1;
+  big[sizeof big - 1] = 1;
+}
+
+[[gnu::noinline]] int recurse(int depth) {
+  volatile char pad[1024];
+  pad[0] = static_cast<char>(depth);
+  return (keep_going ? recurse(depth + 1) : 0) + pad[0];
+}
+
+constexpr std::size_t BIG_FRAME_LINE = __LINE__ + 1;
+void overflows_with_big_frame() {
+  use_big_frame();
+  checkrun::print("the frame fitted\n");
+}
+
+constexpr std::size_t RECURSION_LINE = __LINE__ + 1;
+void overflows_by_recursion() { (void)recurse(0); }
+
 constexpr std::size_t PASSES_LINE = __LINE__ + 1;
 void passes() { checkrun::print("passed\n"); }
 
@@ -183,6 +207,8 @@ std::vector<checkrun::CheckDescriptor> registry() {
       descriptor("blocks", "passes", PASSES_LINE, passes),
       descriptor("exits", "in_thread", EXITS_IN_THREAD_LINE, exits_in_thread),
       descriptor("exits", "zero", EXITS_ZERO_LINE, exits_zero),
+      descriptor("overflow", "big_frame", BIG_FRAME_LINE, overflows_with_big_frame),
+      descriptor("overflow", "recursion", RECURSION_LINE, overflows_by_recursion),
       descriptor("threads", "crashes_in_grandchild", IN_GRANDCHILD_LINE, crashes_in_grandchild),
       descriptor("threads", "crashes_in_thread", IN_THREAD_LINE, crashes_in_thread),
       descriptor("threads", "fails_a_step", STEP_IN_THREAD_LINE, fails_step_in_thread),
