@@ -11,7 +11,11 @@
 #include <checkrun/checkrun.hpp>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 // libbacktrace's interface, as GCC's runtime support ships it.
 extern "C" {
@@ -61,8 +65,38 @@ int take_line(void* data, std::uintptr_t, const char* filename, int lineno, cons
   return 0;
 }
 
-void take_symbol(void* data, std::uintptr_t, const char* symname, std::uintptr_t, std::uintptr_t) {
-  if (symname != nullptr) *static_cast<std::string*>(data) = demangle_symbol(symname);
+struct SymbolFound {
+  std::string name;
+  std::uintptr_t start = 0;
+};
+
+void take_symbol(void* data, std::uintptr_t, const char* symname, std::uintptr_t symval,
+                 std::uintptr_t) {
+  if (symname == nullptr) return;
+  auto* found = static_cast<SymbolFound*>(data);
+  found->name = demangle_symbol(symname);
+  found->start = symval;
+}
+
+// The functions given names of their own, by start address.
+struct FunctionNames {
+  std::mutex mutex;
+  std::unordered_map<std::uintptr_t, std::string> names;
+};
+
+FunctionNames& function_names() {
+  static FunctionNames names;
+  return names;
+}
+
+// The name given to the function starting at `start`, if any.
+std::optional<std::string> given_name(std::uintptr_t start) {
+  if (start == 0) return std::nullopt;
+  FunctionNames& given = function_names();
+  const std::lock_guard lock(given.mutex);
+  const auto found = given.names.find(start);
+  if (found == given.names.end()) return std::nullopt;
+  return found->second;
 }
 
 struct ObjectSearch {
@@ -105,12 +139,22 @@ std::string demangle_symbol(const char* symbol) {
   return std::string(symbol);
 }
 
+void name_function_at(std::uintptr_t start, std::string name) {
+  FunctionNames& given = function_names();
+  const std::lock_guard lock(given.mutex);
+  given.names.insert_or_assign(start, std::move(name));
+}
+
 CodeLocation describe_code_address(std::uintptr_t address) {
   CodeLocation where;
+  std::uintptr_t start = 0;
   Dl_info info{};
   if (::dladdr(reinterpret_cast<void*>(address), &info) != 0 && info.dli_fname != nullptr &&
       info.dli_fname[0] != '\0') {
-    if (info.dli_sname != nullptr) where.name = demangle_symbol(info.dli_sname);
+    if (info.dli_sname != nullptr) {
+      where.name = demangle_symbol(info.dli_sname);
+      start = reinterpret_cast<std::uintptr_t>(info.dli_saddr);
+    }
     where.module = info.dli_fname;
     where.offset = address - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
   } else {
@@ -124,13 +168,18 @@ CodeLocation describe_code_address(std::uintptr_t address) {
     }
   }
   if (backtrace_state* const state = tables()) {
-    if (where.name.empty())
-      backtrace_syminfo(state, address, take_symbol, ignore_error, &where.name);
+    if (where.name.empty()) {
+      SymbolFound found;
+      backtrace_syminfo(state, address, take_symbol, ignore_error, &found);
+      where.name = std::move(found.name);
+      start = found.start;
+    }
     SourceLine source;
     backtrace_pcinfo(state, address, take_line, ignore_error, &source);
     where.file = std::move(source.file);
     where.line = source.line;
   }
+  if (std::optional<std::string> name = given_name(start)) where.name = std::move(*name);
   return where;
 }
 

@@ -22,6 +22,11 @@ struct CodeLocation {
 /// either falls back to its dynamic symbols. Thread-safe; the tables are read at the first call.
 CodeLocation describe_code_address(std::uintptr_t address);
 
+/// Names the function that starts at `start` in every later description: a check's body shows
+/// as the check's name ("port::fails_comparison") instead of the function the check's macro
+/// made for it. Thread-safe.
+void name_function_at(std::uintptr_t start, std::string name);
+
 /// The demangled form of a symbol name, or the name itself when it is not a mangled one.
 std::string demangle_symbol(const char* symbol);
 

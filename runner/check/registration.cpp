@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "runner/base/symbolizer.hpp"
 #include "runner/check/failure.hpp"
 
 namespace checkrun {
@@ -89,6 +90,11 @@ std::vector<CheckDescriptor> registered_checks() {
   std::vector<CheckDescriptor> checks;
   for (const detail::CheckRegistration* r = first_registration; r != nullptr; r = r->next())
     r->append_descriptors(checks);
+  // A backtrace through a check's body names the check, not the function its macro made.
+  for (const CheckDescriptor& check : checks) {
+    if (check.entry != nullptr)
+      name_function_at(reinterpret_cast<std::uintptr_t>(check.entry), check.name);
+  }
   return checks;
 }
 

@@ -134,7 +134,10 @@ TEST(ModernSteps, ProgramOfItsOwnReadsCheckrunSettings) {
   const auto other = run({"--exact", "modern::steps_that_hold"}, {"SCENERY_CHECK_THREADS=0"});
   EXPECT_EQ(other.exit_status, 0) << other.err;
   const auto traced = run({"--exact", "modern::throws_any_nothing"}, {"CHECKRUN_BACKTRACE=1"});
-  EXPECT_NE(traced.out.find("but it threw nothing\nstack backtrace:\n"), std::string::npos)
+  // The frame of the check's body is named after the check.
+  EXPECT_NE(
+      traced.out.find("but it threw nothing\nstack backtrace:\n  0: modern::throws_any_nothing\n"),
+      std::string::npos)
       << traced.out;
   // Other development options stay behind the gate, which names the program's variable.
   const auto gate = run({"-Z", "unstable-options"});
