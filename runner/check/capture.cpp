@@ -49,14 +49,21 @@ std::mutex& direct_output_mutex() {
   return *mutex;
 }
 
+// Set on the thread that took the lock for good or gave up on it; it must never wait for it.
+constinit thread_local bool bypasses_direct_output_lock = false;
+
 void dispatch(int fd, std::string_view bytes) {
   if (bytes.empty()) return;
   if (CaptureBuffer* buffer = current_target.get()) {
     buffer->append(bytes);
     return;
   }
-  std::lock_guard<std::mutex> lock(direct_output_mutex());
   // Errors end the write silently: there is nowhere left to report them.
+  if (bypasses_direct_output_lock) {
+    (void)write_all(fd, bytes);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(direct_output_mutex());
   (void)write_all(fd, bytes);
 }
 
@@ -90,6 +97,8 @@ class DispatchBuf final : public std::streambuf {
 namespace detail {
 
 std::mutex& direct_output_lock() { return direct_output_mutex(); }
+
+void bypass_direct_output_lock() { bypasses_direct_output_lock = true; }
 
 }  // namespace detail
 

@@ -21,6 +21,11 @@ extern constinit thread_local CaptureBuffer* current_buffer;
 /// it back, so no other thread's output lands after its report.
 std::mutex& direct_output_lock();
 
+/// From now on the calling thread's own direct writes go out without the lock: it holds the lock
+/// for good, or gave up waiting for a thread that stopped while holding it. Either way it must not
+/// wait for the lock again (the C streams it flushes as the process ends write through here).
+void bypass_direct_output_lock();
+
 }  // namespace detail
 
 }  // namespace checkrun

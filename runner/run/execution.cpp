@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "runner/check/c_stdio_capture.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/check_thread.hpp"
 #include "runner/check/failure.hpp"
@@ -80,6 +81,8 @@ CompletedCheck run_check_bare(std::uint64_t id, const CheckDescriptor& check,
   std::optional<CheckTime> time;
   if (timed)
     time = CheckTime{std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start)};
+  // What the check left in a buffered C stream is its own output: out before the target goes.
+  flush_c_stdio();
   if (settings.capture) set_capture(std::move(previous));
 
   CompletedCheck result{id, {}, classify(check, returned, time, settings.time_options), time, {}};

@@ -15,6 +15,7 @@
 #include "runner/base/file_sink.hpp"
 #include "runner/base/output_sink.hpp"
 #include "runner/base/settings.hpp"
+#include "runner/check/c_stdio_capture.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/cli/options.hpp"
@@ -158,9 +159,10 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   if (environment->shard_status_file) (void)touch_file(*environment->shard_status_file);
   if (environment->premature_exit_file) (void)touch_file(*environment->premature_exit_file);
 
-  // Both hooks are process-wide and go in before any check runs. Without capture they change
-  // nothing that shows: no thread has a capture target, so printing goes straight to the streams.
+  // The hooks are process-wide and go in before any check runs. Without capture no thread has a
+  // capture target, so printing goes straight to the streams, as it happens (C's stdout too).
   install_stream_capture();
+  install_c_stdio_capture();
   install_terminate_handler();
   install_crash_guard();
   // An interrupt from here on finishes the report before it ends the process.

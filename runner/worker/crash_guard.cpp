@@ -415,6 +415,8 @@ void hold_direct_output() {
   // Taken once: the lock is not recursive, and the caller keeps it for good.
   static bool held = false;
   if (!held) held = try_lock_for_a_while(detail::direct_output_lock());
+  // Held or not, this thread writes from now on without waiting for the lock.
+  detail::bypass_direct_output_lock();
 }
 
 void raise_with_default_action(int signal) noexcept { take_default_action(signal); }

@@ -132,7 +132,8 @@ std::string take_crashed_output(CaptureBuffer* buffer);
 
 /// Shuts every other thread out of direct writes to standard output and standard error for the
 /// rest of the process, unless the lock of those writes stays held (by the crashed thread).
-/// Main thread only; later calls do nothing once the lock is held.
+/// The calling thread's own direct writes go on without the lock either way. Main thread only;
+/// later calls do nothing once the lock is held.
 void hold_direct_output();
 
 /// Puts `signal` back to its default action, unblocks it and raises it on the calling thread.

@@ -2,9 +2,19 @@
 // std::thread, std::jthread, std::async, pthread_create, and a thread started by a started
 // thread. None uses the runner's own thread start. With MAIN_THREAD_PRINTS=1 in the environment,
 // main first prints from a thread it starts outside any check.
+//
+// With C_STDIO=1 the checks are instead ones that print through the C library's stdout and
+// stderr, mixed with the C++ streams and a direct write, also from a thread they start, and one
+// that gives stdout a buffer and leaves it full (and, with ABORT_WITH_A_BUFFER=1, then aborts).
+// Two more settings go with them: with MAIN_PRINTFS=1 main prints with printf before and after
+// the run; with OWN_STDOUT=1 main puts a memory stream of its own in place of stdout before the
+// run, and after it prints what that stream took, after the line "own stream:".
 #include <pthread.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <checkrun/checkrun.hpp>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <iostream>
@@ -20,6 +30,11 @@
 #include "runner/run/runner_main.hpp"
 
 namespace {
+
+bool setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value && std::string_view(value) == "1";
+}
 
 void async() {
   std::future<void> done =
@@ -55,9 +70,10 @@ void std_thread() {
   std::thread([] { checkrun::print("from a std::thread\n"); }).join();
 }
 
-checkrun::CheckDescriptor check(std::string name, checkrun::CheckFn entry) {
+checkrun::CheckDescriptor check(std::string_view name, checkrun::CheckFn entry,
+                                std::string_view module = "threads") {
   checkrun::CheckDescriptor descriptor;
-  descriptor.name = "threads::" + name;
+  descriptor.name = std::string(module) + "::" + std::string(name);
   descriptor.source_path = checkrun::here().path;
   descriptor.entry = entry;
   return descriptor;
@@ -72,14 +88,70 @@ std::vector<checkrun::CheckDescriptor> registry() {
   };
 }
 
+// Every way of printing to both streams, numbered in program order; the direct write last.
+void interleaved() {
+  std::printf("printf %d\n", 1);
+  std::cout << "std::cout 2" << std::endl;
+  std::puts("puts 3");
+  std::fprintf(stdout, "fprintf(stdout) %d\n", 4);
+  checkrun::print("checkrun::print 5\n");
+  std::fputs("fputs, putchar 6", stdout);
+  std::putchar('\n');
+  std::fprintf(stderr, "fprintf(stderr) %d\n", 7);
+  std::cerr << "std::cerr 8\n";
+  std::fwrite("fwrite 9\n", 1, 9, stdout);
+  errno = ENOENT;
+  std::perror("perror 10");
+  const std::string_view direct = "write(1) 11\n";
+  checkrun::check_eq(::write(STDOUT_FILENO, direct.data(), direct.size()),
+                     static_cast<ssize_t>(direct.size()), checkrun::here());
+}
+
+void started_thread() {
+  std::thread([] {
+    std::printf("printf from a started thread\n");
+    std::fprintf(stderr, "fprintf(stderr) from a started thread\n");
+  }).join();
+  std::puts("puts after the join");
+}
+
+// The check makes stdout fully buffered and returns (or, with ABORT_WITH_A_BUFFER=1, aborts) with
+// its line still in the buffer. It sorts last, so no other check prints through the buffer it
+// leaves behind.
+void with_a_buffer() {
+  static char buffer[BUFSIZ];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  std::printf("held in a buffer\n");
+  if (setting("ABORT_WITH_A_BUFFER")) std::abort();
+}
+
+std::vector<checkrun::CheckDescriptor> stdio_registry() {
+  return {
+      check("interleaved", interleaved, "stdio"),
+      check("started_thread", started_thread, "stdio"),
+      check("with_a_buffer", with_a_buffer, "stdio"),
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   checkrun::start_process();
-  if (const char* value = std::getenv("MAIN_THREAD_PRINTS");
-      value && std::string_view(value) == "1")
+  if (setting("MAIN_THREAD_PRINTS"))
     std::thread([] { checkrun::print("from a thread of main\n"); }).join();
-  checkrun::run_main(checkrun::utf8_arguments(argc, argv), registry(),
+  const bool main_printfs = setting("MAIN_PRINTFS");
+  if (main_printfs) std::printf("printf of main before the run\n");
+  char* own_bytes = nullptr;
+  std::size_t own_size = 0;
+  FILE* const own = setting("OWN_STDOUT") ? open_memstream(&own_bytes, &own_size) : nullptr;
+  if (own) stdout = own;
+  checkrun::run_main(checkrun::utf8_arguments(argc, argv),
+                     setting("C_STDIO") ? stdio_registry() : registry(),
                      checkrun::RunPresets{.settings_prefix = "SCENERY", .gated_formats = true});
+  if (own) {
+    std::fflush(own);
+    checkrun::print("own stream:\n" + std::string(own_bytes, own_size));
+  }
+  if (main_printfs) std::printf("printf of main after the run\n");
   return 0;
 }
