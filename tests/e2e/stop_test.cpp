@@ -1,6 +1,12 @@
 // Runs that stop short, on the built stop probe: checks that crash together are each reported,
 // a crash on a thread a check started is that check's, an interrupt finishes every report, and a
 // hung check shows where it hangs.
+// GCC 12 reports a member of <regex>'s automaton as maybe uninitialised when this file is built
+// with AddressSanitizer: a false positive inside the library's code, silenced for this file.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <csignal>
