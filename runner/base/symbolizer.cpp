@@ -8,13 +8,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <checkrun/checkrun.hpp>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 // libbacktrace's interface, as GCC's runtime support ships it.
@@ -78,26 +77,8 @@ void take_symbol(void* data, std::uintptr_t, const char* symname, std::uintptr_t
   found->start = symval;
 }
 
-// The functions given names of their own, by start address.
-struct FunctionNames {
-  std::mutex mutex;
-  std::unordered_map<std::uintptr_t, std::string> names;
-};
-
-FunctionNames& function_names() {
-  static FunctionNames names;
-  return names;
-}
-
-// The name given to the function starting at `start`, if any.
-std::optional<std::string> given_name(std::uintptr_t start) {
-  if (start == 0) return std::nullopt;
-  FunctionNames& given = function_names();
-  const std::lock_guard lock(given.mutex);
-  const auto found = given.names.find(start);
-  if (found == given.names.end()) return std::nullopt;
-  return found->second;
-}
+// The namer of the program's own functions, if any.
+std::atomic<FunctionNamer> function_namer{nullptr};
 
 struct ObjectSearch {
   std::uintptr_t address = 0;
@@ -139,11 +120,7 @@ std::string demangle_symbol(const char* symbol) {
   return std::string(symbol);
 }
 
-void name_function_at(std::uintptr_t start, std::string name) {
-  FunctionNames& given = function_names();
-  const std::lock_guard lock(given.mutex);
-  given.names.insert_or_assign(start, std::move(name));
-}
+void set_function_namer(FunctionNamer namer) { function_namer.store(namer); }
 
 CodeLocation describe_code_address(std::uintptr_t address) {
   CodeLocation where;
@@ -179,7 +156,9 @@ CodeLocation describe_code_address(std::uintptr_t address) {
     where.file = std::move(source.file);
     where.line = source.line;
   }
-  if (std::optional<std::string> name = given_name(start)) where.name = std::move(*name);
+  if (const FunctionNamer namer = function_namer.load(); namer != nullptr && start != 0) {
+    if (std::optional<std::string> name = namer(start)) where.name = std::move(*name);
+  }
   return where;
 }
 

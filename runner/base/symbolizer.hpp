@@ -3,6 +3,7 @@
 #define RUNNER_BASE_SYMBOLIZER_HPP
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace checkrun {
@@ -22,10 +23,12 @@ struct CodeLocation {
 /// either falls back to its dynamic symbols. Thread-safe; the tables are read at the first call.
 CodeLocation describe_code_address(std::uintptr_t address);
 
-/// Names the function that starts at `start` in every later description: a check's body shows
-/// as the check's name ("port::fails_comparison") instead of the function the check's macro
-/// made for it. Thread-safe.
-void name_function_at(std::uintptr_t start, std::string name);
+/// Gives names to functions of the program's own: `namer` is asked with each described
+/// function's start address and answers with a name for it, or nothing. A check's body so shows
+/// as the check's name ("port::fails_comparison") instead of the function its macro made for it.
+/// The namer is called on any thread that describes an address. Thread-safe.
+using FunctionNamer = std::optional<std::string> (*)(std::uintptr_t start);
+void set_function_namer(FunctionNamer namer);
 
 /// The demangled form of a symbol name, or the name itself when it is not a mangled one.
 std::string demangle_symbol(const char* symbol);

@@ -58,12 +58,9 @@ void dispatch(int fd, std::string_view bytes) {
     buffer->append(bytes);
     return;
   }
+  std::unique_lock<std::mutex> lock;
+  if (!bypasses_direct_output_lock) lock = std::unique_lock<std::mutex>(direct_output_mutex());
   // Errors end the write silently: there is nowhere left to report them.
-  if (bypasses_direct_output_lock) {
-    (void)write_all(fd, bytes);
-    return;
-  }
-  std::lock_guard<std::mutex> lock(direct_output_mutex());
   (void)write_all(fd, bytes);
 }
 

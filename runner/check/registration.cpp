@@ -19,6 +19,15 @@ constinit const detail::CheckRegistration* first_registration = nullptr;
 // The length of "CHECKRUN_CHECK(" or "CHECKRUN_CASES(", and ")", around the arguments.
 constexpr std::size_t MACRO_TEXT_LENGTH = 16;
 
+// The name of the registered check whose body starts at `start`, if any: looked up only when a
+// backtrace is named, so that a run without one pays nothing for it.
+std::optional<std::string> registered_check_name(std::uintptr_t start) {
+  for (const detail::CheckRegistration* r = first_registration; r != nullptr; r = r->next()) {
+    if (std::optional<std::string> name = r->name_of_entry(start)) return name;
+  }
+  return std::nullopt;
+}
+
 std::string position_text(const CheckDescriptor& check) {
   return check.source_path + ":" + std::to_string(check.start_line) + ":" +
          std::to_string(check.start_col);
@@ -47,6 +56,14 @@ CheckRegistration::CheckRegistration(const CheckSite& site, std::string_view fun
       table_(table),
       next_(first_registration) {
   first_registration = this;
+}
+
+std::optional<std::string> CheckRegistration::name_of_entry(std::uintptr_t start) const {
+  if (entry_ == nullptr || reinterpret_cast<std::uintptr_t>(entry_) != start) return std::nullopt;
+  std::string name(site_.module);
+  name += "::";
+  name += function_;
+  return name;
 }
 
 void CheckRegistration::append_descriptors(std::vector<CheckDescriptor>& checks) const {
@@ -91,10 +108,7 @@ std::vector<CheckDescriptor> registered_checks() {
   for (const detail::CheckRegistration* r = first_registration; r != nullptr; r = r->next())
     r->append_descriptors(checks);
   // A backtrace through a check's body names the check, not the function its macro made.
-  for (const CheckDescriptor& check : checks) {
-    if (check.entry != nullptr)
-      name_function_at(reinterpret_cast<std::uintptr_t>(check.entry), check.name);
-  }
+  set_function_namer(registered_check_name);
   return checks;
 }
 

@@ -4,7 +4,9 @@
 #define CHECKRUN_DETAIL_REGISTRATION_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -107,6 +109,9 @@ class CheckRegistration {
   /// Appends the check's descriptor (name, source path, span and entry), or one per row.
   void append_descriptors(std::vector<CheckDescriptor>& checks) const;
   const CheckRegistration* next() const { return next_; }
+  /// The check's name when its body is the function starting at `start` (a table check's
+  /// bodies are not named).
+  std::optional<std::string> name_of_entry(std::uintptr_t start) const;
 
  private:
   CheckDescriptor descriptor() const;
