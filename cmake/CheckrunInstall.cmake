@@ -23,9 +23,12 @@ target_sources(checkrun_package PUBLIC FILE_SET HEADERS
   BASE_DIRS ${PROJECT_SOURCE_DIR}/runner/include FILES ${checkrun_public_headers})
 target_compile_features(checkrun_package INTERFACE cxx_std_17)
 target_link_libraries(checkrun_package INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
-# The thread-start hook's link options (see runner/check/CMakeLists.txt).
+# The link options of the hooks (see runner/check/CMakeLists.txt) and of the symbolizer's object
+# filter (runner/base/CMakeLists.txt).
 get_target_property(checkrun_hook_options checkrun_check INTERFACE_LINK_OPTIONS)
-target_link_options(checkrun_package INTERFACE ${checkrun_hook_options})
+get_target_property(checkrun_symbolizer_options checkrun_base INTERFACE_LINK_OPTIONS)
+target_link_options(checkrun_package INTERFACE ${checkrun_hook_options}
+  ${checkrun_symbolizer_options})
 
 add_library(checkrun_main_package STATIC $<TARGET_OBJECTS:checkrun_main>)
 set_target_properties(checkrun_main_package PROPERTIES EXPORT_NAME checkrun_main

@@ -9,15 +9,24 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <checkrun/checkrun.hpp>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // libbacktrace's interface, as GCC's runtime support ships it.
 extern "C" {
+// The C library's dl_iterate_phdr, named by the link, which routes the references of the link's
+// objects to dl_iterate_phdr (libbacktrace's among them) to __wrap_dl_iterate_phdr below.
+int __real_dl_iterate_phdr(int (*callback)(dl_phdr_info*, std::size_t, void*), void* data);
+int __wrap_dl_iterate_phdr(int (*callback)(dl_phdr_info*, std::size_t, void*), void* data);
+
 struct backtrace_state;
 using backtrace_error_callback = void (*)(void* data, const char* msg, int errnum);
 using backtrace_full_callback = int (*)(void* data, std::uintptr_t pc, const char* filename,
@@ -40,11 +49,28 @@ namespace {
 // Missing tables are not an error here: the frame is then shown by its place only.
 void ignore_error(void*, const char*, int) {}
 
-backtrace_state* tables() {
-  // Created once per process; libbacktrace keeps what it reads and never frees it.
-  static backtrace_state* const state =
-      backtrace_create_state(nullptr, /*threaded=*/1, ignore_error, nullptr);
-  return state;
+using PhdrCallback = int (*)(dl_phdr_info*, std::size_t, void*);
+
+// The one loaded object that a table being read may see. libbacktrace reads, when it reads its
+// tables, the tables of every object the loader lists; the program's lookups hand it only the
+// object of the address at hand instead, so that naming a frame of the program does not read the
+// debug files of the C library and of every other library loaded beside it.
+struct ObjectFilter {
+  std::uintptr_t base = 0;  ///< load address of the admitted object
+  bool rename = false;      ///< list it under the empty name, which stands for the opened file
+  PhdrCallback callback = nullptr;
+  void* data = nullptr;
+};
+
+thread_local ObjectFilter* active_filter = nullptr;
+
+int admit_object(dl_phdr_info* info, std::size_t size, void* data) {
+  auto* filter = static_cast<ObjectFilter*>(data);
+  if (info->dlpi_addr != filter->base) return 0;
+  if (!filter->rename) return filter->callback(info, size, filter->data);
+  dl_phdr_info renamed = *info;
+  renamed.dlpi_name = "";
+  return filter->callback(&renamed, size, filter->data);
 }
 
 struct SourceLine {
@@ -63,6 +89,8 @@ int take_line(void* data, std::uintptr_t, const char* filename, int lineno, cons
   }
   return 0;
 }
+
+int ignore_line(void*, std::uintptr_t, const char*, int, const char*) { return 0; }
 
 struct SymbolFound {
   std::string name;
@@ -110,6 +138,56 @@ std::string own_program_path() {
   return length > 0 ? std::string(path.data(), static_cast<std::size_t>(length)) : std::string();
 }
 
+// The tables of one loaded object, read at its first lookup and kept from then on: libbacktrace
+// never frees what it reads.
+struct ObjectTables {
+  std::uintptr_t base = 0;
+  backtrace_state* state = nullptr;
+};
+
+// Guards the list of read tables and every first read (which sets the calling thread's filter).
+std::timed_mutex tables_mutex;
+
+std::vector<ObjectTables>& read_tables() {
+  // Never destroyed: a thread may still name a frame while the process ends.
+  static auto* const tables = new std::vector<ObjectTables>();
+  return *tables;
+}
+
+// The tables of the object holding `address`, or null when it has none or they cannot be had
+// now. A thread that stopped for good in the middle of a lookup (a crash) keeps the lock; the
+// others then wait a little and go on without tables.
+backtrace_state* tables_for(std::uintptr_t address) {
+  ObjectSearch object;
+  object.address = address;
+  ::dl_iterate_phdr(find_object, &object);
+  if (!object.found) return nullptr;
+  std::unique_lock<std::timed_mutex> lock(tables_mutex, std::defer_lock);
+  if (!lock.try_lock_for(std::chrono::milliseconds(500))) return nullptr;
+  std::vector<ObjectTables>& tables = read_tables();
+  for (const ObjectTables& known : tables) {
+    if (known.base == object.base) return known.state;
+  }
+  // The program's own file is opened as the running executable; a library is opened by its name
+  // and shown to libbacktrace under the executable's empty name, so that it is read as the one
+  // object of those tables, at its own load address.
+  // libbacktrace keeps the file's name as given, so a library's name is kept for good too.
+  const bool program = object.name.empty();
+  backtrace_state* const state = backtrace_create_state(
+      program ? nullptr : ::strdup(object.name.c_str()), /*threaded=*/1, ignore_error, nullptr);
+  if (state != nullptr) {
+    ObjectFilter filter;
+    filter.base = object.base;
+    filter.rename = !program;
+    active_filter = &filter;
+    // The first lookup reads the tables, through the filter.
+    backtrace_pcinfo(state, address, ignore_line, ignore_error, nullptr);
+    active_filter = nullptr;
+  }
+  tables.push_back(ObjectTables{object.base, state});
+  return state;
+}
+
 }  // namespace
 
 std::string demangle_symbol(const char* symbol) {
@@ -144,7 +222,7 @@ CodeLocation describe_code_address(std::uintptr_t address) {
       where.offset = address - search.base;
     }
   }
-  if (backtrace_state* const state = tables()) {
+  if (backtrace_state* const state = tables_for(address)) {
     if (where.name.empty()) {
       SymbolFound found;
       backtrace_syminfo(state, address, take_symbol, ignore_error, &found);
@@ -163,3 +241,14 @@ CodeLocation describe_code_address(std::uintptr_t address) {
 }
 
 }  // namespace checkrun
+
+// Lists the loaded objects, or only the one object that a first read of tables on this thread
+// admits. The filter holds for that one call.
+int __wrap_dl_iterate_phdr(int (*callback)(dl_phdr_info*, std::size_t, void*), void* data) {
+  checkrun::ObjectFilter* const filter = checkrun::active_filter;
+  if (filter == nullptr) return __real_dl_iterate_phdr(callback, data);
+  checkrun::active_filter = nullptr;
+  filter->callback = callback;
+  filter->data = data;
+  return __real_dl_iterate_phdr(checkrun::admit_object, filter);
+}

@@ -37,8 +37,9 @@ struct BacktraceFrame {
 
 /// Captures the calling thread's stack, innermost frame (the caller) first, names resolved
 /// and demangled: from the program's full symbol table, so functions with internal linkage are
-/// named too, with the source line where the build carries debug information.
-std::vector<BacktraceFrame> capture_backtrace();
+/// named too, with the source line where the build carries debug information. The short style
+/// gives only the frames it shows (short_frames), and names no others.
+std::vector<BacktraceFrame> capture_backtrace(BacktraceStyle style);
 
 /// Names the frames of a stack recorded as raw program counters, innermost first. Each is a return
 /// address, named after the call just before it, except the one at `interrupted`: the very

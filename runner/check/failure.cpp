@@ -194,9 +194,7 @@ void write_failure_text(const SourcePos& pos, std::string_view message) {
     if (note_pending.exchange(false)) out.write(backtrace_note_line());
     return;
   }
-  std::vector<BacktraceFrame> frames = capture_backtrace();
-  if (style == BacktraceStyle::Short) frames = short_frames(frames);
-  out.write(format_backtrace(frames, style));
+  out.write(format_backtrace(capture_backtrace(style), style));
 }
 
 void write_failure_text_of(std::string_view thread, pid_t thread_id, const SourcePos& pos,

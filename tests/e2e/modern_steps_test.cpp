@@ -3,6 +3,8 @@
 // the pretty, JSON and JUnit reports.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,12 @@
 namespace {
 
 using testsupport::normalise;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
 
 const std::string SOURCE = "tests/programs/modern_steps.cpp";
 const std::string NOTE =
@@ -144,6 +152,46 @@ TEST(ModernSteps, ProgramOfItsOwnReadsCheckrunSettings) {
   EXPECT_EQ(gate.err,
             "error: the option `Z` is only accepted on the development channel (set "
             "CHECKRUN_CHECK_UNSTABLE to enable it)\n");
+}
+
+// Naming a backtrace's frames reads the tables of the frames' own objects only. The short form
+// of a check's failure shows frames of the program alone, and reads no library; the full form
+// shows the C library's thread start too, and reads the C library but no library without a frame.
+TEST(ModernSteps, BacktracesReadOnlyTheObjectsOfTheirFrames) {
+  if (SANITIZED) GTEST_SKIP() << "a sanitizer's runtime must come first among the libraries";
+  const std::string log = testing::TempDir() + "modern_steps_opened_" +
+                          testing::UnitTest::GetInstance()->current_test_info()->name();
+  const auto opened = [&log](const std::string& style) {
+    std::remove(log.c_str());
+    const auto traced = run({"--exact", "modern::throws_any_nothing"},
+                            {"CHECKRUN_BACKTRACE=" + style, "LD_PRELOAD=" OPEN_LOG_PATH,
+                             "OPEN_LOG=" + log});
+    EXPECT_EQ(traced.exit_status, 101);
+    EXPECT_NE(traced.out.find("stack backtrace:\n"), std::string::npos) << traced.out;
+    EXPECT_NE(traced.out.find(": modern::throws_any_nothing"), std::string::npos) << traced.out;
+    std::vector<std::string> paths;
+    std::ifstream in(log);
+    for (std::string path; std::getline(in, path);) paths.push_back(path);
+    std::remove(log.c_str());
+    return paths;
+  };
+  const auto any_of = [](const std::vector<std::string>& paths, const std::string& part) {
+    for (const std::string& path : paths) {
+      if (path.find(part) != std::string::npos) return true;
+    }
+    return false;
+  };
+
+  const std::vector<std::string> short_form = opened("1");
+  EXPECT_TRUE(any_of(short_form, "/proc/self/exe")) << testing::PrintToString(short_form);
+  EXPECT_FALSE(any_of(short_form, ".so")) << testing::PrintToString(short_form);
+  EXPECT_FALSE(any_of(short_form, "/usr/lib/debug/")) << testing::PrintToString(short_form);
+
+  const std::vector<std::string> full = opened("full");
+  EXPECT_TRUE(any_of(full, "/proc/self/exe")) << testing::PrintToString(full);
+  EXPECT_TRUE(any_of(full, "libc.so")) << testing::PrintToString(full);
+  EXPECT_FALSE(any_of(full, "libm.so")) << testing::PrintToString(full);
+  EXPECT_FALSE(any_of(full, "ld-linux")) << testing::PrintToString(full);
 }
 
 }  // namespace
