@@ -23,8 +23,10 @@
 // libbacktrace's interface, as GCC's runtime support ships it.
 extern "C" {
 // The C library's dl_iterate_phdr, named by the link, which routes the references of the link's
-// objects to dl_iterate_phdr (libbacktrace's among them) to __wrap_dl_iterate_phdr below.
-int __real_dl_iterate_phdr(int (*callback)(dl_phdr_info*, std::size_t, void*), void* data);
+// objects to dl_iterate_phdr (libbacktrace's among them) to __wrap_dl_iterate_phdr below. A link
+// without that option leaves it null, and the calls go to the C library directly.
+[[gnu::weak]] int __real_dl_iterate_phdr(int (*callback)(dl_phdr_info*, std::size_t, void*),
+                                         void* data);
 int __wrap_dl_iterate_phdr(int (*callback)(dl_phdr_info*, std::size_t, void*), void* data);
 
 struct backtrace_state;
@@ -245,10 +247,12 @@ CodeLocation describe_code_address(std::uintptr_t address) {
 // Lists the loaded objects, or only the one object that a first read of tables on this thread
 // admits. The filter holds for that one call.
 int __wrap_dl_iterate_phdr(int (*callback)(dl_phdr_info*, std::size_t, void*), void* data) {
+  // Only a link with the option calls this function, and then the C library's is set.
+  const auto list = __real_dl_iterate_phdr != nullptr ? __real_dl_iterate_phdr : ::dl_iterate_phdr;
   checkrun::ObjectFilter* const filter = checkrun::active_filter;
-  if (filter == nullptr) return __real_dl_iterate_phdr(callback, data);
+  if (filter == nullptr) return list(callback, data);
   checkrun::active_filter = nullptr;
   filter->callback = callback;
   filter->data = data;
-  return __real_dl_iterate_phdr(checkrun::admit_object, filter);
+  return list(checkrun::admit_object, filter);
 }
