@@ -3,15 +3,27 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <iostream>
+#include <cstring>
 #include <new>
+#include <ostream>
 #include <streambuf>
 
 #include "runner/base/fd_io.hpp"
 #include "runner/check/capture_detail.hpp"
 
 namespace checkrun {
+
+namespace detail {
+
+// The C++ library's standard streams, reached by their link names: <iostream> would construct
+// them (and the locale) in every program linking the runner, used or not.
+extern std::ostream standard_output asm("_ZSt4cout");
+extern std::ostream standard_error asm("_ZSt4cerr");
+extern std::ostream standard_log asm("_ZSt4clog");
+
+}  // namespace detail
 
 void CaptureBuffer::append(std::string_view bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -108,21 +120,34 @@ CaptureTarget set_capture(CaptureTarget target) {
   return previous;
 }
 
+bool standard_streams_constructed() {
+  const void* first_word = nullptr;
+  std::memcpy(&first_word, static_cast<const void*>(&detail::standard_output), sizeof first_word);
+  return first_word != nullptr;
+}
+
 void install_stream_capture() {
+  // Only the main thread installs, before any check runs.
+  static bool installed = false;
+  if (installed || !standard_streams_constructed()) return;
+  installed = true;
   // The buffers live for the whole process (never destroyed), since the streams keep using
   // them until the very end.
-  static const bool installed = [] {
-    static DispatchBuf* const out = new DispatchBuf(STDOUT_FILENO);
-    static DispatchBuf* const err = new DispatchBuf(STDERR_FILENO);
-    std::cout.flush();
-    std::cerr.flush();
-    std::clog.flush();
-    std::cout.rdbuf(out);
-    std::cerr.rdbuf(err);
-    std::clog.rdbuf(err);
-    return true;
-  }();
-  (void)installed;
+  static DispatchBuf* const out = new DispatchBuf(STDOUT_FILENO);
+  static DispatchBuf* const err = new DispatchBuf(STDERR_FILENO);
+  detail::standard_output.flush();
+  detail::standard_error.flush();
+  detail::standard_log.flush();
+  detail::standard_output.rdbuf(out);
+  detail::standard_error.rdbuf(err);
+  detail::standard_log.rdbuf(err);
+}
+
+void flush_standard_streams() {
+  if (!standard_streams_constructed()) return;
+  detail::standard_output.flush();
+  detail::standard_error.flush();
+  detail::standard_log.flush();
 }
 
 void print(std::string_view text) { dispatch(STDOUT_FILENO, text); }

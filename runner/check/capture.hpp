@@ -44,9 +44,18 @@ CaptureTarget current_capture();
 /// Sets the calling thread's target (null removes it) and returns the previous one.
 CaptureTarget set_capture(CaptureTarget target);
 
-/// Routes std::cout, std::cerr and std::clog through the per-thread dispatch. Idempotent;
-/// called once at start-up, before any check runs.
+/// Whether std::cout, std::cerr and std::clog have been constructed. The C++ library constructs
+/// them, and the locale they need, before main when a translation unit of the program (or of a
+/// library it loads) includes <iostream>; in a program where none does, nothing can print through
+/// them, and neither the streams nor the locale are set up for nothing.
+bool standard_streams_constructed();
+
+/// Routes std::cout, std::cerr and std::clog through the per-thread dispatch, when they have been
+/// constructed. Idempotent; called on the main thread at start-up, before any check runs.
 void install_stream_capture();
+
+/// Flushes std::cout, std::cerr and std::clog, when they have been constructed.
+void flush_standard_streams();
 
 }  // namespace checkrun
 

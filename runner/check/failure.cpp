@@ -34,7 +34,10 @@ constexpr std::size_t SINGLE_WRITE_LIMIT = 512;
 // The kernel keeps at most 15 bytes of a thread name.
 constexpr std::size_t KERNEL_NAME_LIMIT = 15;
 
-thread_local std::optional<std::string> thread_name;
+// The calling thread's name as set_current_thread_name was given it (the text stays its caller's):
+// plain pointers, so that naming a thread neither allocates nor registers a destructor.
+constinit thread_local const char* thread_name_data = nullptr;
+constinit thread_local std::size_t thread_name_size = 0;
 // Set while this thread writes a failure text; a failure raised meanwhile shows everything.
 thread_local bool writing_failure = false;
 // The capture buffer whose lock this thread holds while it writes a failure text into it.
@@ -153,14 +156,15 @@ bool process_terminating() noexcept { return terminating.load(); }
 }  // namespace detail
 
 void set_current_thread_name(std::string_view name) {
-  thread_name = std::string(name);
+  thread_name_data = name.data();
+  thread_name_size = name.size();
   const std::string kernel = kernel_thread_name(name);
   // Naming the kernel thread only helps debuggers and ps; a failure changes nothing here.
   (void)::pthread_setname_np(::pthread_self(), kernel.c_str());
 }
 
 std::string current_thread_name() {
-  if (thread_name) return *thread_name;
+  if (thread_name_data != nullptr) return std::string(thread_name_data, thread_name_size);
   if (::gettid() == ::getpid()) return "main";
   return "<unnamed>";
 }

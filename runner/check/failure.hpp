@@ -22,7 +22,8 @@ inline constexpr std::string_view RESULT_EXTRACTION_TEXT =
 /// backtrace".
 std::string backtrace_note_line();
 
-/// Names the calling thread for failure headers (any length; the kernel name is shortened).
+/// Names the calling thread for failure headers (any length; the kernel name is shortened). The
+/// text is not copied: it must stay as it is for as long as the thread may write a failure text.
 void set_current_thread_name(std::string_view name);
 /// The name failure headers show: the set name, else "main" on the main thread, else "<unnamed>".
 std::string current_thread_name();

@@ -6,7 +6,6 @@
 #include <checkrun/checkrun.hpp>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -42,9 +41,7 @@ constexpr int FAILURE_STATUS = 101;
 // stop workers may still be running, and tearing down the state they use would race with them.
 // Whatever sits in a stream buffer is handed on first.
 [[noreturn]] void end_process(int status) {
-  std::cout.flush();
-  std::cerr.flush();
-  std::clog.flush();
+  flush_standard_streams();
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -530,6 +530,8 @@ std::expected<bool, RunError> run_console(const RunnerOptions& options,
   }
 
   tally.total = selected.size();
+  // Every result is kept until the report ends: one block, reserved here.
+  tally.results.reserve(selected.size());
   if (auto r = writer.begin_run(selected.size(), seed); !r) return std::unexpected(r.error());
 
   Launcher launcher(

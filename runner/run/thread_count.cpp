@@ -170,14 +170,15 @@ std::optional<std::size_t> cgroup_cpu_quota(const std::filesystem::path& root_pa
   if (!membership) return std::nullopt;
 
   // Lines read "ID:CONTROLLERS:PATH"; cgroup v2 has ID 0 and no controllers.
-  std::optional<std::string> v2_path, v1_cpu_path;
+  // Views of `membership`, which outlives them.
+  std::optional<std::string_view> v2_path, v1_cpu_path;
   for (std::string_view line : split(*membership, '\n')) {
     const auto first = line.find(':');
     const auto second = first == std::string_view::npos ? first : line.find(':', first + 1);
     if (second == std::string_view::npos) continue;
     const std::string_view id = line.substr(0, first);
     const std::string_view controllers = line.substr(first + 1, second - first - 1);
-    const std::string path(line.substr(second + 1));
+    const std::string_view path = line.substr(second + 1);
     if (id == "0" && controllers.empty()) {
       v2_path = path;
     } else {

@@ -51,7 +51,10 @@ void* worker_main(void* arg) noexcept {
   const WorkerSignalStack signal_stack(raw_start->stack.signal_base, raw_start->stack.signal_size,
                                        raw_start->stack.base, raw_start->stack.size);
   std::unique_ptr<WorkerStart> start(raw_start);
-  set_current_thread_name(start->name);
+  // The name outlives the start, which is released (with what the body holds) before the exit
+  // work runs.
+  const std::string name = std::move(start->name);
+  set_current_thread_name(name);
   start->body();
   start.reset();
   return run_worker_exit_work() ? nullptr : ABNORMAL_END;
