@@ -9,8 +9,8 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <checkrun/checkrun.hpp>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>

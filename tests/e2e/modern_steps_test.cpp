@@ -163,9 +163,9 @@ TEST(ModernSteps, BacktracesReadOnlyTheObjectsOfTheirFrames) {
                           testing::UnitTest::GetInstance()->current_test_info()->name();
   const auto opened = [&log](const std::string& style) {
     std::remove(log.c_str());
-    const auto traced = run({"--exact", "modern::throws_any_nothing"},
-                            {"CHECKRUN_BACKTRACE=" + style, "LD_PRELOAD=" OPEN_LOG_PATH,
-                             "OPEN_LOG=" + log});
+    const auto traced =
+        run({"--exact", "modern::throws_any_nothing"},
+            {"CHECKRUN_BACKTRACE=" + style, "LD_PRELOAD=" OPEN_LOG_PATH, "OPEN_LOG=" + log});
     EXPECT_EQ(traced.exit_status, 101);
     EXPECT_NE(traced.out.find("stack backtrace:\n"), std::string::npos) << traced.out;
     EXPECT_NE(traced.out.find(": modern::throws_any_nothing"), std::string::npos) << traced.out;

@@ -14,8 +14,8 @@ namespace {
 void note(const char* path) {
   const char* log = std::getenv("OPEN_LOG");
   if (log == nullptr || path == nullptr) return;
-  const long fd = ::syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                            0600);
+  const long fd =
+      ::syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
   const int out = static_cast<int>(fd);
   [[maybe_unused]] const ssize_t a = ::write(out, path, std::strlen(path));
