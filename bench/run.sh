@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmark programs in Release and prints two tables:
+# Builds the benchmark programs in Release and prints three tables:
+#   0. instructions and page faults of one run of each program of table 1, which do not move with
+#      the machine's load (callgrind, and /usr/bin/time -v), with an empty environment but PATH;
 #   1. the whole process, quiet and then under load (two busy loops): scenery-bake against the
 #      sixteen checks as a GoogleTest binary and against the static floor (sixteen named threads,
 #      two at a time, one message each to the main thread), and a program that only prints;
@@ -153,6 +155,50 @@ start_busy() {
   done
   sleep 5
 }
+
+# instructions <command>...: the instructions one run executes, all threads (callgrind).
+instructions() {
+  env -i PATH="$PATH" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 \
+    >/dev/null | awk '/Collected :/ { print $NF }'
+}
+
+# page_faults <command>...: the page faults of one run (minor and major).
+page_faults() {
+  env -i PATH="$PATH" /usr/bin/time -v "$@" 2>&1 >/dev/null |
+    awk -F': ' '/page faults/ { n += $2 } END { print n }'
+}
+
+echo "== instructions and page faults" >&2
+declare -A ir pf
+for tag in bake gtest floor print; do
+  case $tag in
+    bake) cmd=("$bake") ;;
+    gtest) cmd=("$gtest") ;;
+    floor) cmd=("$static_floor" 16) ;;
+    print) cmd=("$print_floor" "$lines") ;;
+  esac
+  ir[$tag]=$(instructions "${cmd[@]}")
+  pf[$tag]=$(page_faults "${cmd[@]}")
+done
+echo
+echo "Table 0. One run of each program, output to /dev/null, environment empty but PATH:"
+echo "instructions of all threads (callgrind) and page faults (/usr/bin/time -v)."
+echo
+printf '| %-36s | %12s | %12s | %11s | %14s |\n' program instructions "ir / floor" "page faults" \
+  "faults - floor"
+printf '|%s|%s|%s|%s|%s|\n' -------------------------------------- -------------- -------------- \
+  ------------- ----------------
+for tag in bake gtest floor print; do
+  case $tag in
+    bake) name="scenery-bake" ;;
+    gtest) name="GoogleTest binary (gtest_selfcheck)" ;;
+    floor) name="static floor: 16 threads, 1 message" ;;
+    print) name="prints $lines lines" ;;
+  esac
+  printf '| %-36s | %12s | %11.2fx | %11s | %14s |\n' "$name" "${ir[$tag]}" \
+    "$(awk -v a="${ir[$tag]}" -v b="${ir[floor]}" 'BEGIN { print a / b }')" "${pf[$tag]}" \
+    "$((pf[$tag] - pf[floor]))"
+done
 
 # Under load the result depends on the scheduler's state: taken first, before anything else has
 # run, the runs of the thread-per-check programs wait for a clock tick nearly at every thread

@@ -32,6 +32,7 @@ if [ "${1:-}" = "--bench" ]; then
   have_cmd hyperfine || need+=(hyperfine)
   have_cmd jq || need+=(jq)
   [ -x /usr/bin/time ] || need+=(time)
+  have_cmd valgrind || need+=(valgrind)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then
