@@ -338,7 +338,9 @@ TEST(Stop, InterruptShowsTheStacks) {
       "\ncheck blocks::masks_signals was interrupted by SIGTERM (15) after X.X s\n"
       "stack backtrace: not available\n");
   ASSERT_NE(masked_at, std::string::npos) << err;
-  const std::size_t frame_at = err.find("blocked_wait()", a_at);
+  // The check's own function is on its stack wherever the signal found it: in blocked_wait(),
+  // or still in the write that told the test that all were waiting.
+  const std::size_t frame_at = err.find("blocks_a()", a_at);
   EXPECT_LT(frame_at, masked_at) << err;
   EXPECT_TRUE(masked(r.result.out).ends_with(summary(0, 2, REGISTRY_SIZE - 2)));
 }
