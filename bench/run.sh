@@ -46,8 +46,11 @@ trap 'rm -rf "$work"' EXIT
 # The terminal variable decides whether a terminal description is read at start; fix it so
 # that runs on different machines compare.
 export TERM=xterm
+# scenery-bake reads SCENERY_ settings, the synthetic program of checks CHECKRUN_ ones.
 unset SCENERY_CHECK_THREADS SCENERY_CHECK_NOCAPTURE SCENERY_CHECK_SHUFFLE \
-  SCENERY_CHECK_SHUFFLE_SEED SCENERY_CHECK_MIN_STACK
+  SCENERY_CHECK_SHUFFLE_SEED SCENERY_CHECK_MIN_STACK CHECKRUN_CHECK_THREADS \
+  CHECKRUN_CHECK_NOCAPTURE CHECKRUN_CHECK_SHUFFLE CHECKRUN_CHECK_SHUFFLE_SEED \
+  CHECKRUN_CHECK_MIN_STACK
 
 # measure <tag> <command>...: one run of the command. Appends "wall_s cpu_s rss_kib" to
 # $work/<tag>: wall and user+system time from hyperfine, peak RSS from a second run under
@@ -221,7 +224,7 @@ for n in $scale_counts; do
   for ((i = 0; i < scale_rounds; ++i)); do
     measure "floor-$n" "$thread_floor" "$n"
     for format in $formats; do
-      SCENERY_CHECK_UNSTABLE=1 measure "$format-$n" \
+      CHECKRUN_CHECK_UNSTABLE=1 measure "$format-$n" \
         "$synthetic" "$n" --test-threads 2 -Z unstable-options --format "$format"
     done
   done
