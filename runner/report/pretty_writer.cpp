@@ -1,7 +1,10 @@
 // The pretty report writer.
 #include "runner/report/pretty_writer.hpp"
 
+#include <array>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "runner/check/check_time.hpp"
@@ -10,6 +13,42 @@
 namespace checkrun {
 
 namespace {
+
+// The pieces written as one text (put_plain), put together on the stack when they are short, as
+// a check's line nearly always is.
+IoResult put_joined(OutputSink& sink, std::initializer_list<std::string_view> pieces) {
+  std::size_t total = 0;
+  for (const std::string_view piece : pieces) total += piece.size();
+  std::array<char, 256> stack_text;
+  std::string heap_text;
+  char* out = stack_text.data();
+  if (total > stack_text.size()) {
+    heap_text.resize(total);
+    out = heap_text.data();
+  }
+  std::size_t used = 0;
+  for (const std::string_view piece : pieces) {
+    piece.copy(out + used, piece.size());
+    used += piece.size();
+  }
+  return put_plain(sink, std::string_view(out, total));
+}
+
+// The word that ends a check's line, and its colour.
+std::pair<std::string_view, Color> outcome_word(CheckOutcome::Kind kind) {
+  switch (kind) {
+    case CheckOutcome::Kind::Passed:
+      return {"ok", Color::Green};
+    case CheckOutcome::Kind::Failed:
+    case CheckOutcome::Kind::FailedWithMessage:
+      return {"FAILED", Color::Red};
+    case CheckOutcome::Kind::TimeLimitExceeded:
+      return {"FAILED (time limit exceeded)", Color::Red};
+    case CheckOutcome::Kind::Ignored:
+      return {"ignored", Color::Yellow};
+  }
+  return {"FAILED", Color::Red};
+}
 
 // "1 test", "0 tests".
 std::string count_phrase(std::uint64_t count, std::string_view word) {
@@ -63,27 +102,18 @@ IoResult PrettyWriter::check_finished(const CheckDescriptor& check, const CheckO
                                       std::optional<CheckTime> time, std::string_view /*captured*/,
                                       const RunTally& /*tally*/) {
   head_open_ = false;
-  if (settings_.multi_worker || std::exchange(head_interrupted_, false)) {
+  const bool head_now = settings_.multi_worker || std::exchange(head_interrupted_, false);
+  const auto [word, color] = outcome_word(outcome.kind);
+  const bool timed = settings_.time_options && time;
+  if (head_now && !settings_.color && !timed) {
+    // The whole line at once: the same bytes in one write.
+    return put_joined(sink_, {"test ", check.name, " ... ", word, "\n"});
+  }
+  if (head_now) {
     if (auto r = write_line_head(check); !r) return r;
   }
-  IoResult word;
-  switch (outcome.kind) {
-    case CheckOutcome::Kind::Passed:
-      word = put_colored(sink_, settings_.color, "ok", Color::Green);
-      break;
-    case CheckOutcome::Kind::Failed:
-    case CheckOutcome::Kind::FailedWithMessage:
-      word = put_colored(sink_, settings_.color, "FAILED", Color::Red);
-      break;
-    case CheckOutcome::Kind::TimeLimitExceeded:
-      word = put_colored(sink_, settings_.color, "FAILED (time limit exceeded)", Color::Red);
-      break;
-    case CheckOutcome::Kind::Ignored:
-      word = put_colored(sink_, settings_.color, "ignored", Color::Yellow);
-      break;
-  }
-  if (!word) return word;
-  if (settings_.time_options && time) {
+  if (auto r = put_colored(sink_, settings_.color, word, color); !r) return r;
+  if (timed) {
     if (auto r = write_time(check, *time); !r) return r;
   }
   return put_plain(sink_, "\n");
@@ -117,7 +147,7 @@ std::expected<bool, IoError> PrettyWriter::end_run(const RunTally& tally) {
 }
 
 IoResult PrettyWriter::write_line_head(const CheckDescriptor& check) {
-  return put_plain(sink_, "test " + check.name + " ... ");
+  return put_joined(sink_, {"test ", check.name, " ... "});
 }
 
 IoResult PrettyWriter::write_time(const CheckDescriptor& check, CheckTime time) {

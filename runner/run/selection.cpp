@@ -32,6 +32,7 @@ std::uint64_t hash(const std::vector<unsigned char>& bytes) { return siphash13(b
 std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
                                            std::span<const CheckDescriptor> registry) {
   std::vector<CheckDescriptor> selected;
+  selected.reserve(registry.size());
   for (const CheckDescriptor& check : registry) {
     if (!options.filters.empty() && !matches_any(check.name, options.filters, options.exact)) {
       continue;
