@@ -111,9 +111,11 @@ class Launcher {
     }
     auto worker = spawn_worker(
         p.check.name,
-        [channel = channel_, pending = pending_, index, settings = run_settings_, buffer] {
+        [channel = channel_, pending = pending_, index, settings = run_settings_,
+         buffer]() mutable {
           PendingCheck& own = (*pending)[index];
-          CompletedCheck result = run_check_bare(own.id, own.check, settings, buffer);
+          // The buffer goes with the check: once the result is sent, this worker holds none of it.
+          CompletedCheck result = run_check_bare(own.id, own.check, settings, std::move(buffer));
           own.exit_work_left = has_worker_exit_work();
           channel->send(std::move(result));
         },
@@ -135,8 +137,18 @@ class Launcher {
 
   /// A capture buffer for a check about to be launched, which the schedule keeps while the check
   /// runs; none without capture.
-  CaptureTarget new_buffer() const {
-    return run_settings_.capture ? std::make_shared<CaptureBuffer>() : nullptr;
+  CaptureTarget new_buffer() {
+    if (!run_settings_.capture) return nullptr;
+    if (spare_buffers_.empty()) return std::make_shared<CaptureBuffer>();
+    CaptureTarget buffer = std::move(spare_buffers_.back());
+    spare_buffers_.pop_back();
+    return buffer;
+  }
+
+  /// Keeps the buffer of a handled check for the next launch when nothing else holds it any
+  /// more (a thread the check started and left running still may); it is empty, its bytes taken.
+  void recycle(CaptureTarget buffer) {
+    if (buffer && buffer.use_count() == 1) spare_buffers_.push_back(std::move(buffer));
   }
 
   /// Whether the result of the check at `index`, once received, is final before its worker has
@@ -161,6 +173,7 @@ class Launcher {
   CheckRunSettings run_settings_;
   int refuse_thread_creation_;
   PendingList pending_;
+  std::vector<CaptureTarget> spare_buffers_;  ///< empty buffers of handled checks
   // Never closed: workers still running after a fail-fast stop deliver into it unread.
   ResultChannelPtr channel_ = std::make_shared<ResultChannel>();
 };
@@ -171,6 +184,45 @@ struct RunningCheck {
   std::optional<WorkerThread> worker;  ///< its worker; none when it ran in place
   CaptureTarget buffer;                ///< where its printing goes; none without capture
   Clock::time_point started;           ///< when it was launched
+};
+
+// The launched checks whose results have not yet been handled, at most one per worker: a few
+// entries in one block reserved for the run, found by id. The order of the entries is no order;
+// whoever reports them sorts them.
+class RunningChecks {
+ public:
+  using Entry = std::pair<std::uint64_t, RunningCheck>;
+
+  explicit RunningChecks(std::size_t capacity) { entries_.reserve(capacity); }
+
+  void add(std::uint64_t id, RunningCheck check) { entries_.emplace_back(id, std::move(check)); }
+
+  /// The entry of `id`, or null.
+  RunningCheck* find(std::uint64_t id) {
+    for (Entry& entry : entries_) {
+      if (entry.first == id) return &entry.second;
+    }
+    return nullptr;
+  }
+
+  /// Removes the entry of `id`, which is there, and gives it back.
+  RunningCheck take(std::uint64_t id) {
+    auto entry = std::find_if(entries_.begin(), entries_.end(),
+                              [id](const Entry& e) { return e.first == id; });
+    RunningCheck check = std::move(entry->second);
+    if (entry != entries_.end() - 1) *entry = std::move(entries_.back());
+    entries_.pop_back();
+    return check;
+  }
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void clear() { entries_.clear(); }
+  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+
+ private:
+  std::vector<Entry> entries_;
 };
 
 // The current stack of a running check's worker as a backtrace block in the process's style,
@@ -307,8 +359,7 @@ IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
 // The checks of a run that stopped short (a crash, an interrupt), on the main thread.
 class StopReport {
  public:
-  StopReport(Launcher& launcher, ResultHandler& results,
-             std::map<std::uint64_t, RunningCheck>& running, std::size_t next)
+  StopReport(Launcher& launcher, ResultHandler& results, RunningChecks& running, std::size_t next)
       : launcher_(launcher), results_(results), running_(running), next_(next) {}
 
   /// Reports every crash recorded, in the order they were recorded, each crashed check once;
@@ -344,7 +395,7 @@ class StopReport {
     std::sort(order.begin(), order.end());
     const Clock::time_point now = Clock::now();
     for (const auto& [index, id] : order) {
-      const RunningCheck& check = running_.at(id);
+      const RunningCheck& check = *running_.find(id);
       const CheckDescriptor& descriptor = launcher_.at(index).check;
       const std::string message = interrupt_message(signal, now - check.started);
       const std::string stack =
@@ -368,8 +419,7 @@ class StopReport {
   static constexpr std::chrono::milliseconds CRASH_GRACE{20};
 
   IoResult crash_one(const CrashRecord& crash, bool raw_output) {
-    const auto entry = running_.find(crash.id);
-    if (entry == running_.end()) {
+    if (running_.find(crash.id) == nullptr) {
       // Another thread of a check already reported crashed (the check itself was reported with
       // the first crash, or had ended before): its failure text stands on its own.
       const CheckDescriptor* const check = results_.handled(crash.id);
@@ -383,8 +433,7 @@ class StopReport {
                             crash.interrupted);
       return {};
     }
-    const RunningCheck check = std::move(entry->second);
-    running_.erase(entry);
+    const RunningCheck check = running_.take(crash.id);
     CrashRecord own = crash;
     own.buffer = check.buffer.get();
     return report_crash(own, launcher_.at(check.index).check, results_, raw_output);
@@ -408,7 +457,7 @@ class StopReport {
 
   Launcher& launcher_;
   ResultHandler& results_;
-  std::map<std::uint64_t, RunningCheck>& running_;
+  RunningChecks& running_;
   std::size_t next_;
 };
 
@@ -420,10 +469,9 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
                                            ResultHandler& results, ReportWriter& writer,
                                            std::size_t threads, bool fail_fast,
                                            bool raw_output_on_crash) {
-  std::map<std::uint64_t, RunningCheck> running;
+  RunningChecks running(std::min(threads, launcher.count()));
   const auto find_running = [&running](std::uint64_t id) -> const RunningCheck* {
-    const auto entry = running.find(id);
-    return entry == running.end() ? nullptr : &entry->second;
+    return running.find(id);
   };
   // Workers whose results were final when they arrived. They are joined after the next launch,
   // by which time they have ended, so that the main thread does not sleep until they do.
@@ -445,7 +493,7 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
       const Clock::time_point started = Clock::now();
       auto worker = launcher.launch(index, buffer);
       if (!worker) return std::unexpected(std::move(worker.error()));
-      running.emplace(p.id, RunningCheck{index, std::move(*worker), std::move(buffer), started});
+      running.add(p.id, RunningCheck{index, std::move(*worker), std::move(buffer), started});
       watch.watch(p.id, p.check, deadline);
     }
     join_ended();
@@ -470,9 +518,9 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
       if (!reported) return std::unexpected(reported.error());
       return true;
     }
-    const auto entry = running.find(result->id);
-    const auto [index, worker, buffer, started] = std::move(entry->second);
-    running.erase(entry);
+    RunningCheck finished = running.take(result->id);
+    const std::size_t index = finished.index;
+    const std::optional<WorkerThread>& worker = finished.worker;
     // With one worker the run stays strictly one check after the other.
     if (worker && threads > 1 && launcher.final_before_join(index)) {
       ended.push_back(*worker);
@@ -480,6 +528,7 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
       Launcher::join(worker, *result);
     }
     result->descriptor = launcher.take_check(index);
+    launcher.recycle(std::move(finished.buffer));
     const bool failed = result->outcome.is_failure();
     if (auto r = results.handle(std::move(*result)); !r) return std::unexpected(r.error());
     if (fail_fast && failed) {

@@ -186,6 +186,25 @@ TEST(MainThreadStarts, AThreadThatPrintsUncaptured) {
   EXPECT_EQ(r.err, "");
 }
 
+// A thread that a check leaves running prints into that check's output, which is reported
+// already, and never into the output of the check that runs next.
+TEST(ThreadOutlivingItsCheck, PrintsNothingIntoTheNextCheck) {
+  const ChildResult r = run({"--test-threads", "1", "--show-output"}, {"OUTLIVES=1"});
+  expect_success(r);
+  EXPECT_EQ(plain_normalise(r.out),
+            "\nrunning 2 tests\n"
+            "test outlives::a_leaves_a_thread ... ok\n"
+            "test outlives::b_runs_after_it ... ok\n"
+            "\nsuccesses:\n\n"
+            "---- outlives::b_runs_after_it stdout ----\nthe next check's own line\n\n"
+            "\nsuccesses:\n"
+            "    outlives::a_leaves_a_thread\n"
+            "    outlives::b_runs_after_it\n"
+            "\ntest result: ok. 2 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; "
+            "finished in X.XXs\n\n");
+  EXPECT_EQ(r.err, "");
+}
+
 // The checks that print through the C library's streams (C_STDIO=1).
 ChildResult run_stdio(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
   env.insert(env.begin(), "C_STDIO=1");

@@ -9,11 +9,16 @@
 // Two more settings go with them: with MAIN_PRINTFS=1 main prints with printf before and after
 // the run; with OWN_STDOUT=1 main puts a memory stream of its own in place of stdout before the
 // run, and after it prints what that stream took, after the line "own stream:".
+//
+// With OUTLIVES=1 the checks are two that run one after the other: the first leaves a thread
+// running that prints once the second has begun, and the second prints a line of its own.
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <checkrun/checkrun.hpp>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -133,6 +138,31 @@ std::vector<checkrun::CheckDescriptor> stdio_registry() {
   };
 }
 
+// The thread that outlives its check prints once the next check has begun, and that check waits
+// until it has.
+std::atomic<int> outliving_stage{0};
+
+void leaves_a_thread() {
+  std::thread([] {
+    while (outliving_stage.load() != 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    checkrun::print("from the thread its check left running\n");
+    outliving_stage.store(2);
+  }).detach();
+}
+
+void runs_after_it() {
+  outliving_stage.store(1);
+  while (outliving_stage.load() != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  checkrun::print("the next check's own line\n");
+}
+
+std::vector<checkrun::CheckDescriptor> outlives_registry() {
+  return {
+      check("a_leaves_a_thread", leaves_a_thread, "outlives"),
+      check("b_runs_after_it", runs_after_it, "outlives"),
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,7 +176,9 @@ int main(int argc, char** argv) {
   FILE* const own = setting("OWN_STDOUT") ? open_memstream(&own_bytes, &own_size) : nullptr;
   if (own) stdout = own;
   checkrun::run_main(checkrun::utf8_arguments(argc, argv),
-                     setting("C_STDIO") ? stdio_registry() : registry(),
+                     setting("OUTLIVES")  ? outlives_registry()
+                     : setting("C_STDIO") ? stdio_registry()
+                                          : registry(),
                      checkrun::RunPresets{.settings_prefix = "SCENERY", .gated_formats = true});
   if (own) {
     std::fflush(own);
