@@ -37,15 +37,11 @@ IoResult put_joined(OutputSink& sink, std::initializer_list<std::string_view> pi
 // The word that ends a check's line, and its colour.
 std::pair<std::string_view, Color> outcome_word(CheckOutcome::Kind kind) {
   switch (kind) {
-    case CheckOutcome::Kind::Passed:
-      return {"ok", Color::Green};
+    case CheckOutcome::Kind::Passed: return {"ok", Color::Green};
     case CheckOutcome::Kind::Failed:
-    case CheckOutcome::Kind::FailedWithMessage:
-      return {"FAILED", Color::Red};
-    case CheckOutcome::Kind::TimeLimitExceeded:
-      return {"FAILED (time limit exceeded)", Color::Red};
-    case CheckOutcome::Kind::Ignored:
-      return {"ignored", Color::Yellow};
+    case CheckOutcome::Kind::FailedWithMessage: return {"FAILED", Color::Red};
+    case CheckOutcome::Kind::TimeLimitExceeded: return {"FAILED (time limit exceeded)", Color::Red};
+    case CheckOutcome::Kind::Ignored: return {"ignored", Color::Yellow};
   }
   return {"FAILED", Color::Red};
 }
