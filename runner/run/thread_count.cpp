@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <checkrun/checkrun.hpp>
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -41,14 +42,65 @@ std::string under(std::string_view dir, std::string_view name) {
   return path;
 }
 
-bool path_exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
+// A path joined as `under` joins it, built in place: the paths read at every start need no
+// allocation. A path longer than the platform allows names nothing (its text is empty).
+class PathText {
+ public:
+  explicit PathText(std::string_view start) { append(start); }
+
+  /// Appends `name` as `under` does.
+  PathText& join(std::string_view name) {
+    while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+    if (size_ == 0 || text_[size_ - 1] != '/') append("/");
+    append(name);
+    return *this;
+  }
+
+  /// This path with `name` joined, this one left as it is.
+  PathText joined(std::string_view name) const {
+    PathText path(too_long_ ? std::string_view() : std::string_view(text_.data(), size_));
+    path.too_long_ = too_long_;
+    path.join(name);
+    return path;
+  }
+
+  const char* c_str() const { return too_long_ || size_ == 0 ? "" : text_.data(); }
+
+ private:
+  void append(std::string_view part) {
+    if (too_long_ || size_ + part.size() >= text_.size()) {
+      too_long_ = true;
+      return;
+    }
+    part.copy(text_.data() + size_, part.size());
+    size_ += part.size();
+    text_[size_] = '\0';
+  }
+
+  std::array<char, PATH_MAX> text_;  // set up to size_ and its terminating zero
+  std::size_t size_ = 0;
+  bool too_long_ = false;
+};
+
+// Calls `each` with every piece of `text` between separators, empty ones included.
+template <class Each>
+void for_each_piece(std::string_view text, char separator, Each each) {
+  for (;;) {
+    const std::size_t end = text.find(separator);
+    each(text.substr(0, end));
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 1);
+  }
 }
 
-bool is_directory(const std::string& path) {
+bool path_exists(const char* path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(path, &st) == 0;
+}
+
+bool is_directory(const char* path) {
+  struct stat st {};
+  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Whole processors of a quota; a fraction of one still allows one.
@@ -68,9 +120,9 @@ std::optional<std::size_t> quota_of_cpu_max(std::string_view text) {
   return processors_of(*q, *p);
 }
 
-std::optional<std::size_t> quota_of_cfs(const std::string& dir) {
-  const auto quota_text = read_whole_file(under(dir, "cpu.cfs_quota_us").c_str());
-  const auto period_text = read_whole_file(under(dir, "cpu.cfs_period_us").c_str());
+std::optional<std::size_t> quota_of_cfs(const PathText& dir) {
+  const auto quota_text = read_whole_file(dir.joined("cpu.cfs_quota_us").c_str());
+  const auto period_text = read_whole_file(dir.joined("cpu.cfs_period_us").c_str());
   if (!quota_text || !period_text) return std::nullopt;
   const auto q = parse_i64(trim(*quota_text));  // -1 means no limit
   const auto p = parse_i64(trim(*period_text));
@@ -108,27 +160,29 @@ std::vector<Mount> read_mounts(const std::string& root) {
 
 // The smallest quota on the path from the mount point down to the process's own cgroup.
 template <class QuotaAt>
-std::optional<std::size_t> smallest_on_path(const std::string& root, const Mount& mount,
+std::optional<std::size_t> smallest_on_path(std::string_view root, std::string_view mount_root,
+                                            std::string_view mount_point,
                                             std::string_view cgroup_path, QuotaAt quota_at) {
-  // The cgroup path is relative to the hierarchy's root; the mount shows `mount.root` of it.
+  // The cgroup path is relative to the hierarchy's root; the mount shows `mount_root` of it.
   std::string_view relative = cgroup_path;
-  if (mount.root != "/") {
-    if (relative.substr(0, mount.root.size()) != mount.root) return std::nullopt;
-    relative.remove_prefix(mount.root.size());
+  if (mount_root != "/") {
+    if (relative.substr(0, mount_root.size()) != mount_root) return std::nullopt;
+    relative.remove_prefix(mount_root.size());
   }
-  std::string dir = under(root, mount.mount_point);
+  PathText dir(root);
+  dir.join(mount_point);
   std::optional<std::size_t> smallest = quota_at(dir);
-  for (const std::string_view part : split(relative, '/')) {
-    if (part.empty() || part == "." || part == "..") continue;
-    dir = under(dir, part);
+  for_each_piece(relative, '/', [&](std::string_view part) {
+    if (part.empty() || part == "." || part == "..") return;
+    dir.join(part);
     if (const auto quota = quota_at(dir); quota && (!smallest || *quota < *smallest))
       smallest = quota;
-  }
+  });
   return smallest;
 }
 
-std::optional<std::size_t> quota_of_cpu_max_at(const std::string& dir) {
-  const auto text = read_whole_file(under(dir, "cpu.max").c_str());
+std::optional<std::size_t> quota_of_cpu_max_at(const PathText& dir) {
+  const auto text = read_whole_file(dir.joined("cpu.max").c_str());
   return text ? quota_of_cpu_max(*text) : std::nullopt;
 }
 
@@ -142,16 +196,18 @@ struct ConventionalQuota {
 // at its top and the process's cgroup directory below it: mounted there with its root, as
 // systems mount it, so that the mount table need not be read.
 template <class QuotaAt>
-ConventionalQuota conventional_quota(const std::string& root,
+ConventionalQuota conventional_quota(std::string_view root,
                                      std::initializer_list<std::string_view> places,
                                      std::string_view marker, std::string_view cgroup_path,
                                      QuotaAt quota_at) {
   for (const std::string_view place : places) {
-    const std::string top = under(under(root, "sys/fs/cgroup"), place);
-    if (!path_exists(under(top, marker))) continue;
-    if (!is_directory(under(top, cgroup_path))) continue;
-    const Mount mount{"/", under("/sys/fs/cgroup", place), {}, {}};
-    return {true, smallest_on_path(root, mount, cgroup_path, quota_at)};
+    PathText top(root);
+    top.join("sys/fs/cgroup").join(place);
+    if (!path_exists(top.joined(marker).c_str())) continue;
+    if (!is_directory(top.joined(cgroup_path).c_str())) continue;
+    PathText mount_point("/sys/fs/cgroup");
+    mount_point.join(place);
+    return {true, smallest_on_path(root, "/", mount_point.c_str(), cgroup_path, quota_at)};
   }
   return {};
 }
@@ -172,21 +228,21 @@ std::optional<std::size_t> cgroup_cpu_quota(const std::filesystem::path& root_pa
   // Lines read "ID:CONTROLLERS:PATH"; cgroup v2 has ID 0 and no controllers.
   // Views of `membership`, which outlives them.
   std::optional<std::string_view> v2_path, v1_cpu_path;
-  for (std::string_view line : split(*membership, '\n')) {
+  for_each_piece(*membership, '\n', [&](std::string_view line) {
     const auto first = line.find(':');
     const auto second = first == std::string_view::npos ? first : line.find(':', first + 1);
-    if (second == std::string_view::npos) continue;
+    if (second == std::string_view::npos) return;
     const std::string_view id = line.substr(0, first);
     const std::string_view controllers = line.substr(first + 1, second - first - 1);
     const std::string_view path = line.substr(second + 1);
     if (id == "0" && controllers.empty()) {
       v2_path = path;
     } else {
-      for (std::string_view c : split(controllers, ',')) {
+      for_each_piece(controllers, ',', [&](std::string_view c) {
         if (c == "cpu") v1_cpu_path = path;
-      }
+      });
     }
-  }
+  });
 
   // The hierarchies where systems mount them first (unified, then the hybrid layout's
   // unified part; the v1 cpu controller alone or with cpuacct); the mount table only when one
@@ -210,7 +266,8 @@ std::optional<std::size_t> cgroup_cpu_quota(const std::filesystem::path& root_pa
   if (v2_path) {
     for (const Mount& mount : mounts) {
       if (mount.fs_type != "cgroup2") continue;
-      const auto quota = smallest_on_path(root, mount, *v2_path, quota_of_cpu_max_at);
+      const auto quota =
+          smallest_on_path(root, mount.root, mount.mount_point, *v2_path, quota_of_cpu_max_at);
       if (quota) return quota;
     }
   }
@@ -220,7 +277,8 @@ std::optional<std::size_t> cgroup_cpu_quota(const std::filesystem::path& root_pa
       bool has_cpu = false;
       for (const std::string& opt : mount.super_options) has_cpu = has_cpu || opt == "cpu";
       if (!has_cpu) continue;
-      const auto quota = smallest_on_path(root, mount, *v1_cpu_path, quota_of_cfs);
+      const auto quota =
+          smallest_on_path(root, mount.root, mount.mount_point, *v1_cpu_path, quota_of_cfs);
       if (quota) return quota;
     }
   }
