@@ -1,6 +1,7 @@
 // Reading the runner's settings from the environment.
 #include "runner/base/settings.hpp"
 
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -18,9 +19,22 @@ std::atomic<const Settings*> current_settings{nullptr};
 
 Settings Settings::from(const EnvLookup& env, std::string_view prefix) {
   Settings settings(prefix);
+  // The names are put together in one buffer: a short prefix, the usual case, needs no allocation.
+  std::array<char, 128> stack_name;
+  std::string heap_name;
   for (std::size_t i = 0; i < SETTING_COUNT; ++i) {
     const auto setting = static_cast<Setting>(i);
-    std::optional<std::string> value = env(settings.variable(setting));
+    const std::string_view suffix = SETTING_SUFFIXES[i];
+    const std::size_t size = prefix.size() + 1 + suffix.size();
+    char* name = stack_name.data();
+    if (size > stack_name.size()) {
+      heap_name.resize(size);
+      name = heap_name.data();
+    }
+    prefix.copy(name, prefix.size());
+    name[prefix.size()] = '_';
+    suffix.copy(name + prefix.size() + 1, suffix.size());
+    std::optional<std::string> value = env(std::string_view(name, size));
     if (value && !taken_as_bytes(setting) && !is_valid_utf8(*value)) value.reset();
     settings.values_[i] = std::move(value);
   }
