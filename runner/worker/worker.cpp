@@ -39,12 +39,6 @@ thread_local std::vector<std::function<void()>> exit_work;
 // spares them the destructor registration that the first touch of the vector costs.
 thread_local bool has_exit_work = false;
 
-struct WorkerStart {
-  std::string name;
-  std::function<void()> body;
-  ThreadStack stack;  // the runner's stack, when the thread runs on one
-};
-
 void* worker_main(void* arg) noexcept {
   auto* const raw_start = static_cast<WorkerStart*>(arg);
   // First in, last out: the thread is guarded for as long as it runs anything.
@@ -55,7 +49,7 @@ void* worker_main(void* arg) noexcept {
   // work runs.
   const std::string name = std::move(start->name);
   set_current_thread_name(name);
-  start->body();
+  start->run();
   start.reset();
   return run_worker_exit_work() ? nullptr : ABNORMAL_END;
 }
@@ -66,15 +60,14 @@ void* worker_main(void* arg) noexcept {
 constexpr bool RUNNER_OWNS_STACKS = !THREAD_SANITIZER;
 
 // Starts a worker on a stack of `size` bytes that the thread library maps.
-std::expected<WorkerThread, int> spawn_on_library_stack(std::size_t size, std::string& name,
-                                                        std::function<void()>& body) {
+std::expected<WorkerThread, int> spawn_on_library_stack(std::size_t size,
+                                                        std::unique_ptr<WorkerStart>& start) {
   pthread_attr_t attr;
   if (const int rc = ::pthread_attr_init(&attr); rc != 0) return std::unexpected(rc);
   if (::pthread_attr_setstacksize(&attr, size) != 0) {
     ::pthread_attr_destroy(&attr);
     ::pthread_attr_init(&attr);
   }
-  auto start = std::make_unique<WorkerStart>(WorkerStart{std::move(name), std::move(body), {}});
   WorkerThread worker{};
   const int rc = ::pthread_create(&worker.thread, &attr, worker_main, start.get());
   ::pthread_attr_destroy(&attr);
@@ -98,10 +91,7 @@ std::size_t worker_stack_size() {
   return size;
 }
 
-std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<void()> body,
-                                              int injected_error) {
-  if (injected_error != 0) return std::unexpected(injected_error);
-
+std::expected<WorkerThread, int> spawn_worker_start(std::unique_ptr<WorkerStart> start) {
   // A request below what the runner needs (or the platform accepts) gets that instead. A
   // request beyond any address space is capped far below where the size arithmetic overflows,
   // so that it is refused as what it is, a lack of memory (EAGAIN: the check runs on the main
@@ -112,7 +102,7 @@ std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<vo
     return StackPool(std::clamp(worker_stack_size(), minimum, MAX_WORKER_STACK),
                      worker_signal_stack_size());
   }();
-  if constexpr (!RUNNER_OWNS_STACKS) return spawn_on_library_stack(stacks.stack_size(), name, body);
+  if constexpr (!RUNNER_OWNS_STACKS) return spawn_on_library_stack(stacks.stack_size(), start);
   const auto stack = stacks.take();
   if (!stack) return std::unexpected(EAGAIN);
 
@@ -122,7 +112,7 @@ std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<vo
     return std::unexpected(rc);
   }
   int rc = ::pthread_attr_setstack(&attr, stack->base, stack->size);
-  auto start = std::make_unique<WorkerStart>(WorkerStart{std::move(name), std::move(body), *stack});
+  start->stack = *stack;
   WorkerThread worker{.thread = {}, .stack = *stack, .pool = &stacks};
   if (rc == 0) rc = ::pthread_create(&worker.thread, &attr, worker_main, start.get());
   ::pthread_attr_destroy(&attr);

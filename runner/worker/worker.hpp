@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,16 +34,45 @@ enum class WorkerEnd {
   Abnormal,  ///< a failure escaped the thread's exit work, after its result was sent
 };
 
-/// Starts `body` on a new thread named `name`, the name failure texts show for that thread, with
-/// a stack of worker_stack_size() bytes (at least 64 KiB; a size beyond any address space is
-/// refused with EAGAIN). The stack comes from the runner's pool: a joined worker's stack goes to
-/// the next worker, so that at most as many stacks are mapped as workers run at once. `body` must
-/// not throw (an escaping exception ends the process through std::terminate). After `body` the
-/// thread runs its exit work (at_worker_exit). On refusal returns the errno value of
-/// pthread_create: EAGAIN when a resource limit was hit. `injected_error` is a test hook: when not
-/// 0, creation is refused with that value untried.
-std::expected<WorkerThread, int> spawn_worker(std::string name, std::function<void()> body,
-                                              int injected_error = 0);
+/// Starts `body` (a callable taking nothing) on a new thread named `name`, the name failure texts
+/// show for that thread, with a stack of worker_stack_size() bytes (at least 64 KiB; a size beyond
+/// any address space is refused with EAGAIN). The stack comes from the runner's pool: a joined
+/// worker's stack goes to the next worker, so that at most as many stacks are mapped as workers run
+/// at once. `body` must not throw (an escaping exception ends the process through std::terminate).
+/// After `body` the thread runs its exit work (at_worker_exit). On refusal returns the errno value
+/// of pthread_create: EAGAIN when a resource limit was hit. `injected_error` is a test hook: when
+/// not 0, creation is refused with that value untried. What a started worker runs, with its name
+/// and stack: one allocation per worker, the callable of spawn_worker inside it.
+class WorkerStart {
+ public:
+  explicit WorkerStart(std::string thread_name) : name(std::move(thread_name)) {}
+  WorkerStart(const WorkerStart&) = delete;
+  WorkerStart& operator=(const WorkerStart&) = delete;
+  virtual ~WorkerStart() = default;
+  /// The thread's work; must not throw.
+  virtual void run() noexcept = 0;
+
+  std::string name;
+  ThreadStack stack{};  ///< the runner's stack, when the thread runs on one (set when started)
+};
+
+/// spawn_worker with the start made already.
+std::expected<WorkerThread, int> spawn_worker_start(std::unique_ptr<WorkerStart> start);
+
+template <class Body>
+std::expected<WorkerThread, int> spawn_worker(std::string name, Body body, int injected_error = 0) {
+  if (injected_error != 0) return std::unexpected(injected_error);
+  class Start final : public WorkerStart {
+   public:
+    Start(std::string thread_name, Body body)
+        : WorkerStart(std::move(thread_name)), body_(std::move(body)) {}
+    void run() noexcept override { body_(); }
+
+   private:
+    Body body_;
+  };
+  return spawn_worker_start(std::make_unique<Start>(std::move(name), std::move(body)));
+}
 
 /// Waits for the worker to end and tells how it ended; its stack goes back to the pool. Call
 /// once per worker, on the main thread.
