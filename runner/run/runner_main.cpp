@@ -59,7 +59,7 @@ void write_stderr(std::string_view text) {
 // The console run with its writers and log file; the writers, their sinks and the log file are
 // gone when this returns, so everything they hold has been handed on.
 std::expected<bool, RunError> console_run(const RunnerOptions& options,
-                                          const std::vector<CheckDescriptor>& checks,
+                                          std::vector<CheckDescriptor>&& checks,
                                           const HarnessPresets& presets, std::size_t threads,
                                           const TestEnvironment& environment) {
   const bool color = use_color(options.color, !options.nocapture, ::isatty(STDOUT_FILENO) == 1);
@@ -90,7 +90,7 @@ std::expected<bool, RunError> console_run(const RunnerOptions& options,
     log.emplace(std::move(*created));
   }
 
-  return run_console(options, checks, both ? static_cast<ReportWriter&>(*both) : *writer,
+  return run_console(options, std::move(checks), both ? static_cast<ReportWriter&>(*both) : *writer,
                      log ? &*log : nullptr,
                      ScheduleSettings{threads, presets, writes_crash_output_raw(options.format),
                                       environment.shard});
@@ -165,7 +165,8 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   // An interrupt from here on finishes the report before it ends the process.
   install_interrupt_handlers();
 
-  const auto succeeded = console_run(options, checks, presets, threads, *environment);
+  // The run takes the descriptors of the checks it selects; nothing reads them here after it.
+  const auto succeeded = console_run(options, std::move(checks), presets, threads, *environment);
   // A crashed check has been reported as far as the report could go; the process ends by its
   // signal, so that the status (and a core dump) tell what happened.
   // So does an interrupted run, whether the interrupt stopped the checks or came after them; a

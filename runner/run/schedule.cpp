@@ -557,19 +557,22 @@ std::string not_run_note(const std::vector<std::string_view>& names) {
   return note;
 }
 
-std::expected<bool, RunError> run_console(const RunnerOptions& options,
-                                          std::span<const CheckDescriptor> registry,
-                                          ReportWriter& writer, LogFile* log,
-                                          const ScheduleSettings& schedule) {
+namespace {
+
+// The console run of the checks `select` picks from a registry of `registry_size` checks.
+template <class Select>
+std::expected<bool, RunError> run_selected(const RunnerOptions& options, Select select,
+                                           std::size_t registry_size, ReportWriter& writer,
+                                           LogFile* log, const ScheduleSettings& schedule) {
   RunTally tally;
   const Clock::time_point suite_start = Clock::now();
 
-  std::vector<CheckDescriptor> selected = select_checks(options, registry);
+  std::vector<CheckDescriptor> selected = select();
   if (schedule.shard) selected = shard_of(std::move(selected), *schedule.shard);
   if (!options.run_benches) {
     for (CheckDescriptor& check : selected) check.bench = false;
   }
-  tally.filtered_out = registry.size() - selected.size();
+  tally.filtered_out = registry_size - selected.size();
 
   std::optional<std::uint64_t> seed = options.shuffle_seed;
   if (!seed && options.shuffle) {
@@ -609,6 +612,26 @@ std::expected<bool, RunError> run_console(const RunnerOptions& options,
   auto finished = writer.end_run(tally);
   if (!finished) return std::unexpected(std::move(finished.error()));
   return *finished;
+}
+
+}  // namespace
+
+std::expected<bool, RunError> run_console(const RunnerOptions& options,
+                                          std::span<const CheckDescriptor> registry,
+                                          ReportWriter& writer, LogFile* log,
+                                          const ScheduleSettings& schedule) {
+  return run_selected(
+      options, [&] { return select_checks(options, registry); }, registry.size(), writer, log,
+      schedule);
+}
+
+std::expected<bool, RunError> run_console(const RunnerOptions& options,
+                                          std::vector<CheckDescriptor>&& registry,
+                                          ReportWriter& writer, LogFile* log,
+                                          const ScheduleSettings& schedule) {
+  return run_selected(
+      options, [&] { return select_checks(options, std::move(registry)); }, registry.size(), writer,
+      log, schedule);
 }
 
 }  // namespace checkrun

@@ -66,6 +66,11 @@ std::expected<bool, RunError> run_console(const RunnerOptions& options,
                                           std::span<const CheckDescriptor> registry,
                                           ReportWriter& writer, LogFile* log,
                                           const ScheduleSettings& schedule);
+/// The same run, the selected checks' descriptors moved out of `registry` instead of copied.
+std::expected<bool, RunError> run_console(const RunnerOptions& options,
+                                          std::vector<CheckDescriptor>&& registry,
+                                          ReportWriter& writer, LogFile* log,
+                                          const ScheduleSettings& schedule);
 
 }  // namespace checkrun
 

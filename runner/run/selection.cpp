@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "runner/run/siphash.hpp"
@@ -29,21 +30,47 @@ std::uint64_t hash(const std::vector<unsigned char>& bytes) { return siphash13(b
 
 }  // namespace
 
-std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
-                                           std::span<const CheckDescriptor> registry) {
+namespace {
+
+// Whether the check is selected: filters, skip patterns, the expected-failure exclusion and the
+// ignored mode.
+bool selected_by(const RunnerOptions& options, const CheckDescriptor& check) {
+  if (!options.filters.empty() && !matches_any(check.name, options.filters, options.exact)) {
+    return false;
+  }
+  if (matches_any(check.name, options.skip, options.exact)) return false;
+  if (options.exclude_should_fail && check.should_fail != ShouldFail::No) return false;
+  if (options.ignored == IgnoredMode::Only && !check.ignore) return false;
+  return true;
+}
+
+// `registry` is a vector to move the selected checks out of, or a span to copy them from.
+template <class Registry>
+std::vector<CheckDescriptor> select_from(const RunnerOptions& options, Registry& registry) {
   std::vector<CheckDescriptor> selected;
   selected.reserve(registry.size());
-  for (const CheckDescriptor& check : registry) {
-    if (!options.filters.empty() && !matches_any(check.name, options.filters, options.exact)) {
-      continue;
+  for (auto& check : registry) {
+    if (!selected_by(options, check)) continue;
+    if constexpr (std::is_const_v<std::remove_reference_t<decltype(check)>>) {
+      selected.push_back(check);
+    } else {
+      selected.push_back(std::move(check));
     }
-    if (matches_any(check.name, options.skip, options.exact)) continue;
-    if (options.exclude_should_fail && check.should_fail != ShouldFail::No) continue;
-    if (options.ignored == IgnoredMode::Only && !check.ignore) continue;
-    selected.push_back(check);
     if (options.ignored != IgnoredMode::No) selected.back().ignore = false;
   }
   return selected;
+}
+
+}  // namespace
+
+std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
+                                           std::span<const CheckDescriptor> registry) {
+  return select_from(options, registry);
+}
+
+std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
+                                           std::vector<CheckDescriptor>&& registry) {
+  return select_from(options, registry);
 }
 
 void shuffle_checks(std::uint64_t seed, std::vector<CheckDescriptor>& checks) {

@@ -16,6 +16,9 @@ namespace checkrun {
 /// each keeping the relative order of what remains. Pure.
 std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
                                            std::span<const CheckDescriptor> registry);
+/// The same selection, the selected checks moved out of `registry` (which keeps its size).
+std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
+                                           std::vector<CheckDescriptor>&& registry);
 
 /// Permutes the checks by the seed and their names (SipHash-1-3 with a zero key). Pure.
 void shuffle_checks(std::uint64_t seed, std::vector<CheckDescriptor>& checks);

@@ -89,6 +89,10 @@ TEST(SelectChecks, FiltersTheRegistry) {
   for (const SelectCase& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(names_of(select_checks(c.options, REGISTRY)), c.want);
+    // Moved out of a registry of its own, the same checks; the registry keeps its size.
+    std::vector<CheckDescriptor> own = REGISTRY;
+    EXPECT_EQ(names_of(select_checks(c.options, std::move(own))), c.want);
+    EXPECT_EQ(own.size(), REGISTRY.size());
   }
   EXPECT_EQ(REGISTRY.size() - select_checks(with({"read_zone"}), REGISTRY).size(), 13u);
   EXPECT_EQ(REGISTRY.size() - select_checks(with({"delta"}, {"delta"}), REGISTRY).size(), 16u);
@@ -130,6 +134,9 @@ TEST(SelectChecks, AppliesExclusionAndIgnoredModes) {
     original.ignore = false;
     EXPECT_EQ(included[i], original);  // nothing else changes, the ignore message included
   }
+
+  std::vector<CheckDescriptor> own = registry;
+  EXPECT_EQ(select_checks(with({}, {}, false, IgnoredMode::Include), std::move(own)), included);
 
   RunnerOptions only = with({"m::"}, {"e"}, false, IgnoredMode::Only);
   const std::vector<CheckDescriptor> picked = select_checks(only, registry);
