@@ -97,7 +97,7 @@ CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
   return result;
 }
 
-void count_result(RunTally& tally, CompletedCheck result) {
+void count_result(RunTally& tally, CompletedCheck&& result) {
   switch (result.outcome.kind) {
     case Kind::Passed: ++tally.passed; break;
     case Kind::Ignored: ++tally.ignored; break;

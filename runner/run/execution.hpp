@@ -40,7 +40,7 @@ CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
 
 /// Counts one handled result: the counter of its outcome, and the result itself appended to the
 /// tally's results.
-void count_result(RunTally& tally, CompletedCheck result);
+void count_result(RunTally& tally, CompletedCheck&& result);
 
 }  // namespace checkrun
 

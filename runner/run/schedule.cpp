@@ -309,7 +309,7 @@ class ResultHandler {
     return nullptr;
   }
 
-  IoResult handle(CompletedCheck result) {
+  IoResult handle(CompletedCheck&& result) {
     if (log_ != nullptr) {
       if (auto r =
               log_->write_line(result_log_line(result.descriptor, result.outcome, result.time));

@@ -35,7 +35,7 @@ ResultChannel::ResultChannel() {
 
 ResultChannel::~ResultChannel() { ::sem_destroy(&units_); }
 
-void ResultChannel::send(CompletedCheck result) {
+void ResultChannel::send(CompletedCheck&& result) {
   {
     const std::lock_guard lock(mutex_);
     queue_.push_back(std::move(result));

@@ -32,7 +32,7 @@ class ResultChannel {
   ResultChannel& operator=(const ResultChannel&) = delete;
 
   /// Enqueues one result and wakes the receiver. Never blocks for long, never fails.
-  void send(CompletedCheck result);
+  void send(CompletedCheck&& result);
 
   /// Waits without limit for the next result, in sending order; nullopt once alert_due().
   std::optional<CompletedCheck> receive();
