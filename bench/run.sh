@@ -96,6 +96,16 @@ paired_ratio() {
 
 ms() { awk -v v="$1" 'BEGIN { printf "%.2f", v * 1000 }'; }
 
+# program_name <tag>: the name a program of table 0 and table 1 goes by in the tables.
+program_name() {
+  case $1 in
+    bake) echo "scenery-bake" ;;
+    gtest) echo "GoogleTest binary (gtest_selfcheck)" ;;
+    floor) echo "static floor: 16 threads, 1 message" ;;
+    print) echo "prints $lines lines" ;;
+  esac
+}
+
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 lines=$("$bake" | wc -l)
 
@@ -133,12 +143,7 @@ whole_process() {
   printf '|%s|%s|%s|%s|%s|%s|%s|\n' -------------------------------------- ---------- ---------- \
     ---------- -------------- -------------- --------------
   for tag in bake gtest floor print; do
-    case $tag in
-      bake) name="scenery-bake" ;;
-      gtest) name="GoogleTest binary (gtest_selfcheck)" ;;
-      floor) name="static floor: 16 threads, 1 message" ;;
-      print) name="prints $lines lines" ;;
-    esac
+    name=$(program_name "$tag")
     fastest=$(awk 'NR == 1 || $4 < m { m = $4 } END { print m }' "$work/w-$tag")
     printf '| %-36s | %8s | %8s | %8s | %12.0f | %11.2fx | %11.2fx |\n' "$name" \
       "$(ms "$(median "$work/w-$tag" 1)")" "$(ms "$fastest")" \
@@ -192,13 +197,7 @@ printf '| %-36s | %12s | %12s | %11s | %14s |\n' program instructions "ir / floo
 printf '|%s|%s|%s|%s|%s|\n' -------------------------------------- -------------- -------------- \
   ------------- ----------------
 for tag in bake gtest floor print; do
-  case $tag in
-    bake) name="scenery-bake" ;;
-    gtest) name="GoogleTest binary (gtest_selfcheck)" ;;
-    floor) name="static floor: 16 threads, 1 message" ;;
-    print) name="prints $lines lines" ;;
-  esac
-  printf '| %-36s | %12s | %11.2fx | %11s | %14s |\n' "$name" "${ir[$tag]}" \
+  printf '| %-36s | %12s | %11.2fx | %11s | %14s |\n' "$(program_name "$tag")" "${ir[$tag]}" \
     "$(awk -v a="${ir[$tag]}" -v b="${ir[floor]}" 'BEGIN { print a / b }')" "${pf[$tag]}" \
     "$((pf[$tag] - pf[floor]))"
 done
