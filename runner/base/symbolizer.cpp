@@ -145,6 +145,9 @@ std::string own_program_path() {
 struct ObjectTables {
   std::uintptr_t base = 0;
   backtrace_state* state = nullptr;
+  /// The library's file name, which the state keeps pointing to; held here, where it stays
+  /// reachable (libbacktrace's own memory is mapped outside the heap).
+  std::unique_ptr<char[]> file;
 };
 
 // Guards the list of read tables and every first read (which sets the calling thread's filter).
@@ -175,8 +178,13 @@ backtrace_state* tables_for(std::uintptr_t address) {
   // object of those tables, at its own load address.
   // libbacktrace keeps the file's name as given, so a library's name is kept for good too.
   const bool program = object.name.empty();
-  backtrace_state* const state = backtrace_create_state(
-      program ? nullptr : ::strdup(object.name.c_str()), /*threaded=*/1, ignore_error, nullptr);
+  std::unique_ptr<char[]> file;
+  if (!program) {
+    file = std::make_unique<char[]>(object.name.size() + 1);
+    std::memcpy(file.get(), object.name.c_str(), object.name.size() + 1);
+  }
+  backtrace_state* const state =
+      backtrace_create_state(file.get(), /*threaded=*/1, ignore_error, nullptr);
   if (state != nullptr) {
     ObjectFilter filter;
     filter.base = object.base;
@@ -186,7 +194,7 @@ backtrace_state* tables_for(std::uintptr_t address) {
     backtrace_pcinfo(state, address, ignore_line, ignore_error, nullptr);
     active_filter = nullptr;
   }
-  tables.push_back(ObjectTables{object.base, state});
+  tables.push_back(ObjectTables{object.base, state, std::move(file)});
   return state;
 }
 
