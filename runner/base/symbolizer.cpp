@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -151,7 +152,7 @@ struct ObjectTables {
 };
 
 // Guards the list of read tables and every first read (which sets the calling thread's filter).
-std::timed_mutex tables_mutex;
+std::mutex tables_mutex;
 
 std::vector<ObjectTables>& read_tables() {
   // Never destroyed: a thread may still name a frame while the process ends.
@@ -167,8 +168,11 @@ backtrace_state* tables_for(std::uintptr_t address) {
   object.address = address;
   ::dl_iterate_phdr(find_object, &object);
   if (!object.found) return nullptr;
-  std::unique_lock<std::timed_mutex> lock(tables_mutex, std::defer_lock);
-  if (!lock.try_lock_for(std::chrono::milliseconds(500))) return nullptr;
+  std::unique_lock<std::mutex> lock(tables_mutex, std::defer_lock);
+  for (int attempt = 0; !lock.try_lock(); ++attempt) {
+    if (attempt == 250) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   std::vector<ObjectTables>& tables = read_tables();
   for (const ObjectTables& known : tables) {
     if (known.base == object.base) return known.state;
