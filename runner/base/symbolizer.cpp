@@ -160,14 +160,10 @@ std::vector<ObjectTables>& read_tables() {
   return *tables;
 }
 
-// The tables of the object holding `address`, or null when it has none or they cannot be had
+// The tables of `object`, which holds `address`, or null when it has none or they cannot be had
 // now. A thread that stopped for good in the middle of a lookup (a crash) keeps the lock; the
 // others then wait a little and go on without tables.
-backtrace_state* tables_for(std::uintptr_t address) {
-  ObjectSearch object;
-  object.address = address;
-  ::dl_iterate_phdr(find_object, &object);
-  if (!object.found) return nullptr;
+backtrace_state* tables_for(const ObjectSearch& object, std::uintptr_t address) {
   std::unique_lock<std::mutex> lock(tables_mutex, std::defer_lock);
   for (int attempt = 0; !lock.try_lock(); ++attempt) {
     if (attempt == 250) return nullptr;
@@ -217,9 +213,20 @@ void set_function_namer(FunctionNamer namer) { function_namer.store(namer); }
 CodeLocation describe_code_address(std::uintptr_t address) {
   CodeLocation where;
   std::uintptr_t start = 0;
+  // The object is found once: by the loader's lookup where there is one, which also names the
+  // symbol, else by walking the list of loaded objects.
+  ObjectSearch object;
+  object.address = address;
   Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(address), &info) != 0 && info.dli_fname != nullptr &&
-      info.dli_fname[0] != '\0') {
+  link_map* map = nullptr;
+  const bool known = ::dladdr1(reinterpret_cast<void*>(address), &info,
+                               reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) != 0;
+  if (known && map != nullptr) {
+    object.name = map->l_name != nullptr ? map->l_name : "";
+    object.base = map->l_addr;
+    object.found = true;
+  }
+  if (known && info.dli_fname != nullptr && info.dli_fname[0] != '\0') {
     if (info.dli_sname != nullptr) {
       where.name = demangle_symbol(info.dli_sname);
       start = reinterpret_cast<std::uintptr_t>(info.dli_saddr);
@@ -228,15 +235,13 @@ CodeLocation describe_code_address(std::uintptr_t address) {
     where.offset = address - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
   } else {
     // A statically linked program has no loader tables to ask.
-    ObjectSearch search;
-    search.address = address;
-    ::dl_iterate_phdr(find_object, &search);
-    if (search.found) {
-      where.module = search.name.empty() ? own_program_path() : search.name;
-      where.offset = address - search.base;
+    if (!object.found) ::dl_iterate_phdr(find_object, &object);
+    if (object.found) {
+      where.module = object.name.empty() ? own_program_path() : object.name;
+      where.offset = address - object.base;
     }
   }
-  if (backtrace_state* const state = tables_for(address)) {
+  if (backtrace_state* const state = object.found ? tables_for(object, address) : nullptr) {
     if (where.name.empty()) {
       SymbolFound found;
       backtrace_syminfo(state, address, take_symbol, ignore_error, &found);
@@ -259,8 +264,11 @@ CodeLocation describe_code_address(std::uintptr_t address) {
 // Lists the loaded objects, or only the one object that a first read of tables on this thread
 // admits. The filter holds for that one call.
 int __wrap_dl_iterate_phdr(int (*callback)(dl_phdr_info*, std::size_t, void*), void* data) {
-  // Only a link with the option calls this function, and then the C library's is set.
-  const auto list = __real_dl_iterate_phdr != nullptr ? __real_dl_iterate_phdr : ::dl_iterate_phdr;
+  // Only a link with the option calls this function. A static link that left the C library's
+  // function out has nothing to list: naming ::dl_iterate_phdr here would call this function
+  // again, for ever.
+  const auto list = __real_dl_iterate_phdr;
+  if (list == nullptr) return 0;
   checkrun::ObjectFilter* const filter = checkrun::active_filter;
   if (filter == nullptr) return list(callback, data);
   checkrun::active_filter = nullptr;

@@ -1,6 +1,7 @@
 // The scenery-bake executable refuses arguments that are not UTF-8 before any check output.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,23 @@ TEST(Entry, NonUtf8ArgumentFailsWith101) {
             "\n"
             "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n");
   }
+}
+
+// With a backtrace asked for, the statically linked program names the frames of its own code
+// and ends: listing its loaded objects goes to the C library's function, never back into the
+// runner's wrapper of it.
+TEST(Entry, FailureBacktraceNamesTheProgramsFrames) {
+  testsupport::ChildSpec spec;
+  spec.path = SCENERY_BAKE_PATH;
+  spec.args = {spec.path, "\xFF"};
+  spec.env = testsupport::environment_with({{"SCENERY_BACKTRACE", "1"}});
+  spec.timeout = std::chrono::seconds(60);
+  const testsupport::ChildResult r = testsupport::run_child(spec);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 101);
+  EXPECT_NE(r.err.find("\nstack backtrace:\n  0: main\n      at src/bin/scenery-bake/main.cpp:"),
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace
