@@ -33,7 +33,8 @@ struct CheckOutcome {
 /// What a worker hands back for one check, exactly once.
 struct CompletedCheck {
   std::uint64_t id = 0;
-  CheckDescriptor descriptor;
+  /// The check; the run keeps it, unmoved, for as long as it keeps its results.
+  const CheckDescriptor* descriptor = nullptr;
   CheckOutcome outcome;
   std::optional<CheckTime> time;
   std::string captured;  ///< raw bytes the check printed while capture was on

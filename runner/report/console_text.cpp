@@ -35,7 +35,7 @@ IoResult write_section(OutputSink& sink, const std::vector<const CompletedCheck*
   names.reserve(entries.size());
   std::string block;
   for (const CompletedCheck* entry : entries) {
-    const std::string& name = entry->descriptor.name;
+    const std::string& name = entry->descriptor->name;
     names.push_back(name);
     const bool noted = entry->outcome.kind == CheckOutcome::Kind::FailedWithMessage;
     if (entry->captured.empty() && !noted) continue;

@@ -52,7 +52,7 @@ std::expected<bool, IoError> JunitWriter::end_run(const RunTally& tally) {
 
   for (const CompletedCheck& record : tally.results) {
     if (record.outcome.kind == Kind::Ignored) continue;
-    const auto [class_name, name] = junit_names(record.descriptor);
+    const auto [class_name, name] = junit_names(*record.descriptor);
     // Times are measured only while time reporting is on; the document then shows 0.
     const std::string time = shortest_seconds(record.time.value_or(CheckTime{}).duration);
     doc += "<testcase classname=\"" + xml_attribute_text(class_name) + "\" name=\"" +

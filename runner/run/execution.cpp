@@ -64,8 +64,8 @@ CheckOutcome classify(const CheckDescriptor& check, bool returned,
   return outcome;
 }
 
-CompletedCheck run_check_bare(std::uint64_t id, const CheckDescriptor& check,
-                              const CheckRunSettings& settings, CaptureTarget buffer) {
+CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
+                         const CheckRunSettings& settings, CaptureTarget buffer) {
   CaptureTarget previous;
   if (settings.capture) {
     if (!buffer) buffer = std::make_shared<CaptureBuffer>();
@@ -85,15 +85,9 @@ CompletedCheck run_check_bare(std::uint64_t id, const CheckDescriptor& check,
   flush_c_stdio();
   if (settings.capture) set_capture(std::move(previous));
 
-  CompletedCheck result{id, {}, classify(check, returned, time, settings.time_options), time, {}};
+  CompletedCheck result{
+      id, &check, classify(check, returned, time, settings.time_options), time, {}};
   if (buffer) result.captured = buffer->take();
-  return result;
-}
-
-CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
-                         const CheckRunSettings& settings) {
-  CompletedCheck result = run_check_bare(id, check, settings);
-  result.descriptor = check;
   return result;
 }
 

@@ -26,17 +26,14 @@ CheckOutcome classify(const CheckDescriptor& check, bool returned,
                       const std::optional<CheckTime>& time,
                       const std::optional<TimeOptions>& time_options);
 
-/// run_check without the descriptor in the result (the schedule adds its own copy). With
-/// capture, the check's printing goes to `buffer` when one is given (so that the caller can read
-/// what a check that never ends has printed so far), else to a buffer of its own.
-CompletedCheck run_check_bare(std::uint64_t id, const CheckDescriptor& check,
-                              const CheckRunSettings& settings, CaptureTarget buffer = nullptr);
-
 /// Runs one check on the calling thread: captures its printing, times it when asked, contains
 /// any failure it raises and classifies the outcome. Never throws. A failure other than a tripped
-/// assertion (any other exception) gets a failure text at the check's own source position.
+/// assertion (any other exception) gets a failure text at the check's own source position. The
+/// result points to `check`, which must outlive it. With capture, the check's printing goes to
+/// `buffer` when one is given (so that the caller can read what a check that never ends has
+/// printed so far), else to a buffer of its own.
 CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
-                         const CheckRunSettings& settings);
+                         const CheckRunSettings& settings, CaptureTarget buffer = nullptr);
 
 /// Counts one handled result: the counter of its outcome, and the result itself appended to the
 /// tally's results.

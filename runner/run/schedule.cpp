@@ -106,7 +106,8 @@ class Launcher {
                                                                    const CaptureTarget& buffer) {
     const PendingCheck& p = at(index);
     if (!run_checks_ || p.check.ignore) {
-      channel_->send(CompletedCheck{p.id, {}, CheckOutcome{Kind::Ignored, {}}, std::nullopt, {}});
+      channel_->send(
+          CompletedCheck{p.id, &p.check, CheckOutcome{Kind::Ignored, {}}, std::nullopt, {}});
       return std::nullopt;
     }
     auto worker = spawn_worker(
@@ -115,7 +116,7 @@ class Launcher {
          buffer]() mutable {
           PendingCheck& own = (*pending)[index];
           // The buffer goes with the check: once the result is sent, this worker holds none of it.
-          CompletedCheck result = run_check_bare(own.id, own.check, settings, std::move(buffer));
+          CompletedCheck result = run_check(own.id, own.check, settings, std::move(buffer));
           own.exit_work_left = has_worker_exit_work();
           channel->send(std::move(result));
         },
@@ -126,7 +127,7 @@ class Launcher {
           here(),
           "failed to spawn thread to run test: " + IoError::from_errno(worker.error()).describe()});
     }
-    channel_->send(run_check_bare(p.id, p.check, run_settings_, buffer));
+    channel_->send(run_check(p.id, p.check, run_settings_, buffer));
     // Nothing is joined for a check run here, so a failure of its exit work changes nothing.
     run_worker_exit_work();
     return std::nullopt;
@@ -163,10 +164,6 @@ class Launcher {
       result.outcome = CheckOutcome{Kind::FailedWithMessage, std::string(AFTER_SUCCESS_MESSAGE)};
     }
   }
-
-  /// The descriptor of the check at `index`, once its worker has been joined (or it had none):
-  /// nothing reads that entry any more, so it moves out.
-  CheckDescriptor take_check(std::size_t index) { return std::move((*pending_)[index].check); }
 
  private:
   bool run_checks_;
@@ -304,7 +301,7 @@ class ResultHandler {
   /// The check of a result already handled, by id; null when there is none.
   const CheckDescriptor* handled(std::uint64_t id) const {
     for (const CompletedCheck& result : tally_.results) {
-      if (result.id == id) return &result.descriptor;
+      if (result.id == id) return result.descriptor;
     }
     return nullptr;
   }
@@ -312,12 +309,12 @@ class ResultHandler {
   IoResult handle(CompletedCheck&& result) {
     if (log_ != nullptr) {
       if (auto r =
-              log_->write_line(result_log_line(result.descriptor, result.outcome, result.time));
+              log_->write_line(result_log_line(*result.descriptor, result.outcome, result.time));
           !r) {
         return r;
       }
     }
-    if (auto r = writer_.check_finished(result.descriptor, result.outcome, result.time,
+    if (auto r = writer_.check_finished(*result.descriptor, result.outcome, result.time,
                                         result.captured, tally_);
         !r) {
       return r;
@@ -351,7 +348,7 @@ IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
   const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
                       static_cast<std::uint32_t>(check.start_col)};
   write_failure_text_of(check.name, crash.thread_id, pos, message, crash.stack, crash.interrupted);
-  return results.handle(CompletedCheck{crash.id, check,
+  return results.handle(CompletedCheck{crash.id, &check,
                                        CheckOutcome{Kind::FailedWithMessage, message}, std::nullopt,
                                        std::move(captured)});
 }
@@ -403,7 +400,7 @@ class StopReport {
       // Nothing is left to tell the user when standard error itself fails.
       if (!stack.empty()) (void)write_all(STDERR_FILENO, stack);
       if (auto r = results_.handle(
-              CompletedCheck{id, descriptor, CheckOutcome{Kind::FailedWithMessage, message},
+              CompletedCheck{id, &descriptor, CheckOutcome{Kind::FailedWithMessage, message},
                              std::nullopt, take_crashed_output(check.buffer.get())});
           !r) {
         return r;
@@ -527,7 +524,6 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
     } else {
       Launcher::join(worker, *result);
     }
-    result->descriptor = launcher.take_check(index);
     launcher.recycle(std::move(finished.buffer));
     const bool failed = result->outcome.is_failure();
     if (auto r = results.handle(std::move(*result)); !r) return std::unexpected(r.error());

@@ -163,7 +163,7 @@ inline PlayedRun play_run(ReportWriter& writer, const std::vector<Step>& steps,
       case CheckOutcome::Kind::FailedWithMessage:
       case CheckOutcome::Kind::TimeLimitExceeded: ++tally.failed; break;
     }
-    tally.results.push_back(CompletedCheck{0, s.check, s.outcome, s.time, s.captured});
+    tally.results.push_back(CompletedCheck{0, &s.check, s.outcome, s.time, s.captured});
   }
   tally.suite_time = SuiteTime{setup.suite_time};
   run.result = writer.end_run(tally);

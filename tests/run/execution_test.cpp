@@ -218,7 +218,7 @@ TEST_F(Execution, FailureAfterSuccessBecomesFailedWithMessage) {
     EXPECT_EQ(r.writer.finishes[0].captured, "");
     ASSERT_EQ(r.writer.final_tally->results.size(), 1u);
     const CompletedCheck& kept = r.writer.final_tally->results[0];
-    EXPECT_EQ(kept.descriptor.name, "t::late");
+    EXPECT_EQ(r.writer.kept_names, std::vector<std::string>{"t::late"});
     EXPECT_EQ(kept.outcome, r.writer.finishes[0].outcome);
     EXPECT_EQ(kept.captured, "");
   }

@@ -28,6 +28,8 @@ class RecordingWriter final : public ReportWriter, public ListWriter {
   std::vector<Finish> finishes;
   std::optional<std::uint64_t> seed;
   std::optional<RunTally> final_tally;
+  /// The names of the results the tally kept: its results point to checks the run owned.
+  std::vector<std::string> kept_names;
   /// When set, the call with this index (0-based, over all calls) fails with EPIPE.
   std::optional<std::size_t> fail_at;
 
@@ -55,6 +57,8 @@ class RecordingWriter final : public ReportWriter, public ListWriter {
   }
   std::expected<bool, IoError> end_run(const RunTally& tally) override {
     final_tally = tally;
+    for (const CompletedCheck& result : tally.results)
+      kept_names.push_back(result.descriptor->name);
     if (auto r = record("end"); !r) return std::unexpected(r.error());
     return tally.failed == 0;
   }
