@@ -1,6 +1,7 @@
 // Per-thread capture targets and the stream buffers that route printed output to them.
 #include "runner/check/capture.hpp"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -51,7 +52,51 @@ namespace {
 
 // The capture target is per thread by nature: each check's worker prints into its own buffer.
 // detail::current_buffer mirrors its pointer for the thread-start hook.
-thread_local CaptureTarget current_target;
+//
+// The thread's reference lives in plain thread-local storage, constructed at the first target the
+// thread is given: a thread_local shared_ptr would register a destructor with the C++ runtime on
+// every thread that touches it, an allocation on a thread that may otherwise allocate nothing.
+// A thread that ends still holding a target lets go of it through a thread-specific key instead,
+// whose value is set only then.
+struct alignas(CaptureTarget) TargetStorage {
+  unsigned char bytes[sizeof(CaptureTarget)];
+};
+constinit thread_local TargetStorage target_storage{};
+constinit thread_local bool target_constructed = false;
+
+CaptureTarget* constructed_target() {
+  return std::launder(reinterpret_cast<CaptureTarget*>(target_storage.bytes));
+}
+
+// Run by the C library when a thread that holds a target ends.
+void release_target(void*) {
+  if (!target_constructed) return;
+  detail::current_buffer = nullptr;
+  target_constructed = false;
+  constructed_target()->~CaptureTarget();
+}
+
+pthread_key_t release_key() {
+  static const pthread_key_t key = [] {
+    pthread_key_t made{};
+    // Without a key (the process ran out of them) a thread that ends holding a target keeps it.
+    if (::pthread_key_create(&made, release_target) != 0) return pthread_key_t(-1);
+    return made;
+  }();
+  return key;
+}
+
+// The calling thread's target, made empty at its first use.
+CaptureTarget& current_target() {
+  if (!target_constructed) {
+    ::new (static_cast<void*>(target_storage.bytes)) CaptureTarget();
+    target_constructed = true;
+  }
+  return *constructed_target();
+}
+
+// The target of the calling thread, or null, without constructing one.
+CaptureBuffer* current_target_buffer() { return detail::current_buffer; }
 
 // Standard output and standard error are process-wide; one lock serialises the direct writes
 // so that a process-ending failure can shut other threads out of them for good.
@@ -66,7 +111,7 @@ constinit thread_local bool bypasses_direct_output_lock = false;
 
 void dispatch(int fd, std::string_view bytes) {
   if (bytes.empty()) return;
-  if (CaptureBuffer* buffer = current_target.get()) {
+  if (CaptureBuffer* buffer = current_target_buffer()) {
     buffer->append(bytes);
     return;
   }
@@ -111,12 +156,20 @@ void bypass_direct_output_lock() { bypasses_direct_output_lock = true; }
 
 }  // namespace detail
 
-CaptureTarget current_capture() { return current_target; }
+CaptureTarget current_capture() {
+  return target_constructed ? *constructed_target() : CaptureTarget();
+}
 
 CaptureTarget set_capture(CaptureTarget target) {
-  CaptureTarget previous = std::move(current_target);
-  current_target = std::move(target);
-  detail::current_buffer = current_target.get();
+  if (!target && !target_constructed) return CaptureTarget();
+  CaptureTarget& own = current_target();
+  CaptureTarget previous = std::move(own);
+  own = std::move(target);
+  detail::current_buffer = own.get();
+  // The key's value says whether the thread holds a target when it ends.
+  if (const pthread_key_t key = release_key(); key != pthread_key_t(-1)) {
+    (void)::pthread_setspecific(key, own ? static_cast<void*>(&target_storage) : nullptr);
+  }
   return previous;
 }
 

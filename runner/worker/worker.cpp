@@ -44,13 +44,11 @@ void* worker_main(void* arg) noexcept {
   // First in, last out: the thread is guarded for as long as it runs anything.
   const WorkerSignalStack signal_stack(raw_start->stack.signal_base, raw_start->stack.signal_size,
                                        raw_start->stack.base, raw_start->stack.size);
-  std::unique_ptr<WorkerStart> start(raw_start);
-  // The name outlives the start, which is released (with what the body holds) before the exit
-  // work runs.
-  const std::string name = std::move(start->name);
-  set_current_thread_name(name);
-  start->run();
-  start.reset();
+  // The start, with the name failure texts show, stays until the join; what the body holds is
+  // let go of before the exit work runs.
+  set_current_thread_name(raw_start->name);
+  raw_start->run();
+  raw_start->release();
   return run_worker_exit_work() ? nullptr : ABNORMAL_END;
 }
 
@@ -72,7 +70,7 @@ std::expected<WorkerThread, int> spawn_on_library_stack(std::size_t size,
   const int rc = ::pthread_create(&worker.thread, &attr, worker_main, start.get());
   ::pthread_attr_destroy(&attr);
   if (rc != 0) return std::unexpected(rc);
-  start.release();  // now owned by the new thread
+  worker.start = start.release();  // freed by the join
   return worker;
 }
 
@@ -113,14 +111,14 @@ std::expected<WorkerThread, int> spawn_worker_start(std::unique_ptr<WorkerStart>
   }
   int rc = ::pthread_attr_setstack(&attr, stack->base, stack->size);
   start->stack = *stack;
-  WorkerThread worker{.thread = {}, .stack = *stack, .pool = &stacks};
+  WorkerThread worker{.thread = {}, .stack = *stack, .pool = &stacks, .start = nullptr};
   if (rc == 0) rc = ::pthread_create(&worker.thread, &attr, worker_main, start.get());
   ::pthread_attr_destroy(&attr);
   if (rc != 0) {
     stacks.give_back(*stack);
     return std::unexpected(rc);
   }
-  start.release();  // now owned by the new thread
+  worker.start = start.release();  // freed by the join
   return worker;
 }
 
@@ -129,6 +127,7 @@ WorkerEnd join_worker(WorkerThread worker) {
   ::pthread_join(worker.thread, &result);
   // The thread has ended: nothing runs on its stack any more.
   if (worker.pool != nullptr) worker.pool->give_back(worker.stack);
+  delete worker.start;
   return result == ABNORMAL_END ? WorkerEnd::Abnormal : WorkerEnd::Normal;
 }
 

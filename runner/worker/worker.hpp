@@ -20,12 +20,18 @@ namespace checkrun {
 /// The stack size when the variable is unset or not a number: 2 MiB.
 inline constexpr std::size_t DEFAULT_WORKER_STACK = 2 * 1024 * 1024;
 
+class WorkerStart;
+
 /// A started worker that has not been joined. Deliberately a plain handle: dropping it leaves the
 /// thread running, which is what a fail-fast stop needs (std::thread would terminate instead).
 struct WorkerThread {
   pthread_t thread{};
   ThreadStack stack;          ///< the runner's stack the thread runs on, reused once joined
   StackPool* pool = nullptr;  ///< where the stack goes back to
+  /// What the thread was started with; freed by join_worker, on the joining thread, so that a
+  /// worker whose check allocates nothing never touches the allocator (a thread's first free sets
+  /// up its own allocator cache, which the thread library takes apart again as the thread ends).
+  WorkerStart* start = nullptr;
 };
 
 /// How a worker thread ended.
@@ -51,6 +57,8 @@ class WorkerStart {
   virtual ~WorkerStart() = default;
   /// The thread's work; must not throw.
   virtual void run() noexcept = 0;
+  /// Lets go of what the work holds, once it has run; the start itself stays until the join.
+  virtual void release() noexcept = 0;
 
   std::string name;
   ThreadStack stack{};  ///< the runner's stack, when the thread runs on one (set when started)
@@ -66,10 +74,11 @@ std::expected<WorkerThread, int> spawn_worker(std::string name, Body body, int i
    public:
     Start(std::string thread_name, Body body)
         : WorkerStart(std::move(thread_name)), body_(std::move(body)) {}
-    void run() noexcept override { body_(); }
+    void run() noexcept override { (*body_)(); }
+    void release() noexcept override { body_.reset(); }
 
    private:
-    Body body_;
+    std::optional<Body> body_;
   };
   return spawn_worker_start(std::make_unique<Start>(std::move(name), std::move(body)));
 }
