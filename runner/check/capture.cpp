@@ -56,8 +56,10 @@ namespace {
 // The thread's reference lives in plain thread-local storage, constructed at the first target the
 // thread is given: a thread_local shared_ptr would register a destructor with the C++ runtime on
 // every thread that touches it, an allocation on a thread that may otherwise allocate nothing.
-// A thread that ends still holding a target lets go of it through a thread-specific key instead,
-// whose value is set only then.
+// A thread started by a check, which keeps the check's target until it ends, lets go of it
+// through a thread-specific key instead, after its thread_local destructors (which may still
+// print into it). Workers give their target back themselves and never set the key: a thread that
+// has set one pays a walk over every key as it ends.
 struct alignas(CaptureTarget) TargetStorage {
   unsigned char bytes[sizeof(CaptureTarget)];
 };
@@ -166,11 +168,16 @@ CaptureTarget set_capture(CaptureTarget target) {
   CaptureTarget previous = std::move(own);
   own = std::move(target);
   detail::current_buffer = own.get();
-  // The key's value says whether the thread holds a target when it ends.
-  if (const pthread_key_t key = release_key(); key != pthread_key_t(-1)) {
-    (void)::pthread_setspecific(key, own ? static_cast<void*>(&target_storage) : nullptr);
-  }
   return previous;
+}
+
+void take_on_capture(CaptureTarget target) {
+  const bool held = target != nullptr;
+  (void)set_capture(std::move(target));
+  if (!held) return;
+  if (const pthread_key_t key = release_key(); key != pthread_key_t(-1)) {
+    (void)::pthread_setspecific(key, &target_storage);
+  }
 }
 
 bool standard_streams_constructed() {

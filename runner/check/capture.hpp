@@ -43,6 +43,9 @@ using CaptureTarget = std::shared_ptr<CaptureBuffer>;
 CaptureTarget current_capture();
 /// Sets the calling thread's target (null removes it) and returns the previous one.
 CaptureTarget set_capture(CaptureTarget target);
+/// Sets the target of a thread just started, which holds it until the thread ends (or sets
+/// another): it is let go of after the thread's thread_local destructors have run.
+void take_on_capture(CaptureTarget target);
 
 /// Whether std::cout, std::cerr and std::clog have been constructed. The C++ library constructs
 /// them, and the locale they need, before main when a translation unit of the program (or of a

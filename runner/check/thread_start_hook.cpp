@@ -63,7 +63,7 @@ CheckMembership started_membership(CheckMembership check) {
 
 void* start_with_capture(void* handoff_arg) {
   auto* handoff = static_cast<PthreadHandoff*>(handoff_arg);
-  set_capture(std::move(handoff->target));
+  take_on_capture(std::move(handoff->target));
   current_check = handoff->check;
   void* (*const start)(void*) = handoff->start;
   void* const arg = handoff->arg;
@@ -123,7 +123,7 @@ class StateHandoff final : public ThreadState {
       : work_(std::move(work)), target_(std::move(target)), check_(check) {}
 
   void _M_run() override {
-    set_capture(std::move(target_));
+    take_on_capture(std::move(target_));
     current_check = check_;
     try {
       work_->_M_run();

@@ -53,6 +53,25 @@ TEST(Capture, StartedThreadsInheritTheTarget) {
   EXPECT_EQ(buffer->take(), "child grandchild parent");
 }
 
+// A started thread keeps its starter's target until it ends: what its thread_local destructors
+// print is still captured, and then the thread lets go of the buffer.
+TEST(Capture, StartedThreadLetsGoOfTheTargetAfterItsThreadLocals) {
+  struct PrintsWhenDestroyed {
+    ~PrintsWhenDestroyed() { checkrun::print("thread_local gone"); }
+  };
+  auto buffer = std::make_shared<checkrun::CaptureBuffer>();
+  {
+    CaptureScope scope(buffer);
+    std::thread([] {
+      thread_local PrintsWhenDestroyed last;
+      (void)&last;
+      checkrun::print("child; ");
+    }).join();
+  }
+  EXPECT_EQ(buffer->take(), "child; thread_local gone");
+  EXPECT_EQ(buffer.use_count(), 1);
+}
+
 // A thread started by a check's thread belongs to the same check, at any depth and however it
 // is started, also without capture; a thread started outside a check belongs to none.
 TEST(Capture, StartedThreadsBelongToTheCheck) {
