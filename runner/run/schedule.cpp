@@ -110,8 +110,9 @@ class Launcher {
           CompletedCheck{p.id, &p.check, CheckOutcome{Kind::Ignored, {}}, std::nullopt, {}});
       return std::nullopt;
     }
+    // The name is the check's own, kept by the list for as long as the thread holds the list.
     auto worker = spawn_worker(
-        p.check.name,
+        WorkerName(p.check.name, std::shared_ptr<const void>(pending_, &p.check.name)),
         [channel = channel_, pending = pending_, index, settings = run_settings_,
          buffer]() mutable {
           PendingCheck& own = (*pending)[index];

@@ -46,7 +46,7 @@ void* worker_main(void* arg) noexcept {
                                        raw_start->stack.base, raw_start->stack.size);
   // The start, with the name failure texts show, stays until the join; what the body holds is
   // let go of before the exit work runs.
-  set_current_thread_name(raw_start->name);
+  set_current_thread_name(raw_start->name.text);
   raw_start->run();
   raw_start->release();
   return run_worker_exit_work() ? nullptr : ABNORMAL_END;

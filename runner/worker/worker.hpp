@@ -49,9 +49,19 @@ enum class WorkerEnd {
 /// of pthread_create: EAGAIN when a resource limit was hit. `injected_error` is a test hook: when
 /// not 0, creation is refused with that value untried. What a started worker runs, with its name
 /// and stack: one allocation per worker, the callable of spawn_worker inside it.
+/// The name of a worker thread: a view of text that `owner`, when set, keeps alive for as long as
+/// the thread may run; without an owner the text must outlive the thread (a literal, say).
+struct WorkerName {
+  WorkerName(const char* literal) : text(literal) {}
+  WorkerName(std::string_view shown, std::shared_ptr<const void> keeps)
+      : text(shown), owner(std::move(keeps)) {}
+  std::string_view text;
+  std::shared_ptr<const void> owner;
+};
+
 class WorkerStart {
  public:
-  explicit WorkerStart(std::string thread_name) : name(std::move(thread_name)) {}
+  explicit WorkerStart(WorkerName thread_name) : name(std::move(thread_name)) {}
   WorkerStart(const WorkerStart&) = delete;
   WorkerStart& operator=(const WorkerStart&) = delete;
   virtual ~WorkerStart() = default;
@@ -60,7 +70,7 @@ class WorkerStart {
   /// Lets go of what the work holds, once it has run; the start itself stays until the join.
   virtual void release() noexcept = 0;
 
-  std::string name;
+  WorkerName name;
   ThreadStack stack{};  ///< the runner's stack, when the thread runs on one (set when started)
 };
 
@@ -68,11 +78,11 @@ class WorkerStart {
 std::expected<WorkerThread, int> spawn_worker_start(std::unique_ptr<WorkerStart> start);
 
 template <class Body>
-std::expected<WorkerThread, int> spawn_worker(std::string name, Body body, int injected_error = 0) {
+std::expected<WorkerThread, int> spawn_worker(WorkerName name, Body body, int injected_error = 0) {
   if (injected_error != 0) return std::unexpected(injected_error);
   class Start final : public WorkerStart {
    public:
-    Start(std::string thread_name, Body body)
+    Start(WorkerName thread_name, Body body)
         : WorkerStart(std::move(thread_name)), body_(std::move(body)) {}
     void run() noexcept override { (*body_)(); }
     void release() noexcept override { body_.reset(); }
