@@ -38,7 +38,9 @@ std::expected<std::string, int> read_whole_file(const char* path) {
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
     data.reserve(static_cast<std::size_t>(st.st_size));
-  std::array<char, 65536> chunk;
+  // One page: the files read here are small, and each page of a larger buffer would be one more
+  // page of the stack to fault in.
+  std::array<char, 4096> chunk;
   while (true) {
     const ssize_t got = ::read(fd, chunk.data(), chunk.size());
     if (got < 0) {
