@@ -40,15 +40,6 @@ enum class WorkerEnd {
   Abnormal,  ///< a failure escaped the thread's exit work, after its result was sent
 };
 
-/// Starts `body` (a callable taking nothing) on a new thread named `name`, the name failure texts
-/// show for that thread, with a stack of worker_stack_size() bytes (at least 64 KiB; a size beyond
-/// any address space is refused with EAGAIN). The stack comes from the runner's pool: a joined
-/// worker's stack goes to the next worker, so that at most as many stacks are mapped as workers run
-/// at once. `body` must not throw (an escaping exception ends the process through std::terminate).
-/// After `body` the thread runs its exit work (at_worker_exit). On refusal returns the errno value
-/// of pthread_create: EAGAIN when a resource limit was hit. `injected_error` is a test hook: when
-/// not 0, creation is refused with that value untried. What a started worker runs, with its name
-/// and stack: one allocation per worker, the callable of spawn_worker inside it.
 /// The name of a worker thread: a view of text that `owner`, when set, keeps alive for as long as
 /// the thread may run; without an owner the text must outlive the thread (a literal, say).
 struct WorkerName {
@@ -59,6 +50,15 @@ struct WorkerName {
   std::shared_ptr<const void> owner;
 };
 
+/// Starts `body` (a callable taking nothing) on a new thread named `name`, the name failure texts
+/// show for that thread, with a stack of worker_stack_size() bytes (at least 64 KiB; a size beyond
+/// any address space is refused with EAGAIN). The stack comes from the runner's pool: a joined
+/// worker's stack goes to the next worker, so that at most as many stacks are mapped as workers run
+/// at once. `body` must not throw (an escaping exception ends the process through std::terminate).
+/// After `body` the thread runs its exit work (at_worker_exit). On refusal returns the errno value
+/// of pthread_create: EAGAIN when a resource limit was hit. `injected_error` is a test hook: when
+/// not 0, creation is refused with that value untried. What a started worker runs, with its name
+/// and stack: one allocation per worker, the callable of spawn_worker inside it.
 class WorkerStart {
  public:
   explicit WorkerStart(WorkerName thread_name) : name(std::move(thread_name)) {}
@@ -93,8 +93,8 @@ std::expected<WorkerThread, int> spawn_worker(WorkerName name, Body body, int in
   return spawn_worker_start(std::make_unique<Start>(std::move(name), std::move(body)));
 }
 
-/// Waits for the worker to end and tells how it ended; its stack goes back to the pool. Call
-/// once per worker, on the main thread.
+/// Waits for the worker to end and tells how it ended; its stack goes back to the pool and its
+/// start is freed. Call once per worker, on the main thread.
 WorkerEnd join_worker(WorkerThread worker);
 
 /// Registers work that the calling thread runs when its check's part is over: on a worker,
