@@ -192,6 +192,10 @@ class RunningChecks {
   using Entry = std::pair<std::uint64_t, RunningCheck>;
 
   explicit RunningChecks(std::size_t capacity) { entries_.reserve(capacity); }
+  /// The workers of the entries left are left running.
+  ~RunningChecks() { leave_workers(); }
+  RunningChecks(const RunningChecks&) = delete;
+  RunningChecks& operator=(const RunningChecks&) = delete;
 
   void add(std::uint64_t id, RunningCheck check) { entries_.emplace_back(id, std::move(check)); }
 
@@ -215,11 +219,21 @@ class RunningChecks {
 
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  void clear() { entries_.clear(); }
+  /// Forgets every entry; their workers are left running.
+  void clear() {
+    leave_workers();
+    entries_.clear();
+  }
   std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
   std::vector<Entry>::const_iterator end() const { return entries_.end(); }
 
  private:
+  void leave_workers() {
+    for (const Entry& entry : entries_) {
+      if (entry.second.worker) leave_running(*entry.second.worker);
+    }
+  }
+
   std::vector<Entry> entries_;
 };
 
@@ -478,6 +492,13 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
     for (const WorkerThread& worker : ended) join_worker(worker);
     ended.clear();
   };
+  // A stop on an error leaves the ended workers not yet joined as it leaves the running ones.
+  struct LeaveEnded {
+    std::vector<WorkerThread>& workers;
+    ~LeaveEnded() {
+      for (const WorkerThread& worker : workers) leave_running(worker);
+    }
+  } leave_ended{ended};
   ResultChannel& channel = launcher.channel();
   std::size_t next = 0;
   while (next != launcher.count() || !running.empty()) {

@@ -131,6 +131,12 @@ WorkerEnd join_worker(WorkerThread worker) {
   return result == ABNORMAL_END ? WorkerEnd::Abnormal : WorkerEnd::Normal;
 }
 
+void leave_running(const WorkerThread& worker) {
+  // Never destroyed: a worker left running may still read its start while the process ends.
+  static auto* const left = new std::vector<WorkerStart*>();
+  if (worker.start != nullptr) left->push_back(worker.start);
+}
+
 void at_worker_exit(std::function<void()> work) {
   has_exit_work = true;
   exit_work.push_back(std::move(work));

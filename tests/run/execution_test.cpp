@@ -281,6 +281,26 @@ TEST_F(Execution, FailFastStopsAfterFirstFailure) {
   EXPECT_EQ(r.writer.final_tally->passed + r.writer.final_tally->failed, 2u);
 }
 
+// With two workers, fail-fast does not wait for the check still running; when that check ends
+// later, its worker is never joined, and what it was started with stays reachable (the leak
+// checker of the sanitizer build reads the process at its end).
+TEST_F(Execution, FailFastLeavesTheRunningWorker) {
+  waiter_released.store(false);
+  RunnerOptions options;
+  options.fail_fast = true;
+  RunRecord r;
+  run(r, {check("waits", waits_for_release), check("b", fails)}, options,
+      ScheduleSettings{2, {60s, 0}});
+  ASSERT_TRUE(r.result.has_value());
+  EXPECT_FALSE(*r.result);
+  EXPECT_EQ(r.writer.events,
+            (std::vector<std::string>{"begin 2", "started t::waits", "started t::b",
+                                      "finished t::b failed", "end"}));
+  releases_waiter();
+  // The left worker ends on its own; give it the time to.
+  std::this_thread::sleep_for(50ms);
+}
+
 // The first failing writer call stops the run at once with that error.
 TEST_F(Execution, WriterErrorStopsTheRun) {
   for (const std::size_t fail_at : {0u, 1u, 2u, 3u}) {
