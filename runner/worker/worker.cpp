@@ -132,6 +132,9 @@ WorkerEnd join_worker(WorkerThread worker) {
 }
 
 void leave_running(const WorkerThread& worker) {
+  // Nothing will join it: the thread library frees the thread as it ends. Its stack, if the
+  // runner's, is not handed on.
+  ::pthread_detach(worker.thread);
   // Never destroyed: a worker left running may still read its start while the process ends.
   static auto* const left = new std::vector<WorkerStart*>();
   if (worker.start != nullptr) left->push_back(worker.start);

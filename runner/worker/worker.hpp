@@ -97,9 +97,9 @@ std::expected<WorkerThread, int> spawn_worker(WorkerName name, Body body, int in
 /// start is freed. Call once per worker, on the main thread.
 WorkerEnd join_worker(WorkerThread worker);
 
-/// Gives up on joining the worker, which may run on past the run (a fail-fast stop, say): what it
-/// was started with is kept, reachable, for as long as the process lives. Instead of
-/// join_worker, on the main thread.
+/// Gives up on joining the worker, which may run on past the run (a fail-fast stop, say): the
+/// thread is detached, and what it was started with is kept, reachable, for as long as the
+/// process lives. Instead of join_worker, on the main thread; the handle is not used again.
 void leave_running(const WorkerThread& worker);
 
 /// Registers work that the calling thread runs when its check's part is over: on a worker,
