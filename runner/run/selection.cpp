@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 #include "runner/run/siphash.hpp"
@@ -44,33 +43,33 @@ bool selected_by(const RunnerOptions& options, const CheckDescriptor& check) {
   return true;
 }
 
-// `registry` is a vector to move the selected checks out of, or a span to copy them from.
-template <class Registry>
-std::vector<CheckDescriptor> select_from(const RunnerOptions& options, Registry& registry) {
-  std::vector<CheckDescriptor> selected;
-  selected.reserve(registry.size());
-  for (auto& check : registry) {
-    if (!selected_by(options, check)) continue;
-    if constexpr (std::is_const_v<std::remove_reference_t<decltype(check)>>) {
-      selected.push_back(check);
-    } else {
-      selected.push_back(std::move(check));
-    }
-    if (options.ignored != IgnoredMode::No) selected.back().ignore = false;
-  }
-  return selected;
+// Clears the ignore flag of every selected check when ignored checks are asked for.
+void run_ignored(const RunnerOptions& options, std::vector<CheckDescriptor>& selected) {
+  if (options.ignored == IgnoredMode::No) return;
+  for (CheckDescriptor& check : selected) check.ignore = false;
 }
 
 }  // namespace
 
 std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
                                            std::span<const CheckDescriptor> registry) {
-  return select_from(options, registry);
+  std::vector<CheckDescriptor> selected;
+  selected.reserve(registry.size());
+  for (const CheckDescriptor& check : registry) {
+    if (selected_by(options, check)) selected.push_back(check);
+  }
+  run_ignored(options, selected);
+  return selected;
 }
 
+// The registry's own block keeps the selected checks, in their order: nothing is copied.
 std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
                                            std::vector<CheckDescriptor>&& registry) {
-  return select_from(options, registry);
+  std::vector<CheckDescriptor> selected = std::move(registry);
+  std::erase_if(selected,
+                [&](const CheckDescriptor& check) { return !selected_by(options, check); });
+  run_ignored(options, selected);
+  return selected;
 }
 
 void shuffle_checks(std::uint64_t seed, std::vector<CheckDescriptor>& checks) {

@@ -16,7 +16,7 @@ namespace checkrun {
 /// each keeping the relative order of what remains. Pure.
 std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
                                            std::span<const CheckDescriptor> registry);
-/// The same selection, the selected checks moved out of `registry` (which keeps its size).
+/// The same selection, made in `registry`'s own block; `registry` is left empty.
 std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
                                            std::vector<CheckDescriptor>&& registry);
 

@@ -43,7 +43,9 @@ std::string under(std::string_view dir, std::string_view name) {
 }
 
 // A path joined as `under` joins it, built in place: the paths read at every start need no
-// allocation. A path longer than the platform allows names nothing (its text is empty).
+// allocation, and their frames stay small (a frame of this search may hold several of them, and
+// each page of stack is one more page to fault in). A longer path goes to the heap; a path
+// longer than the platform allows names nothing (its text is empty).
 class PathText {
  public:
   explicit PathText(std::string_view start) { append(start); }
@@ -51,33 +53,42 @@ class PathText {
   /// Appends `name` as `under` does.
   PathText& join(std::string_view name) {
     while (!name.empty() && name.front() == '/') name.remove_prefix(1);
-    if (size_ == 0 || text_[size_ - 1] != '/') append("/");
+    if (size_ == 0 || data()[size_ - 1] != '/') append("/");
     append(name);
     return *this;
   }
 
   /// This path with `name` joined, this one left as it is.
   PathText joined(std::string_view name) const {
-    PathText path(too_long_ ? std::string_view() : std::string_view(text_.data(), size_));
+    PathText path(too_long_ ? std::string_view() : std::string_view(data(), size_));
     path.too_long_ = too_long_;
     path.join(name);
     return path;
   }
 
-  const char* c_str() const { return too_long_ || size_ == 0 ? "" : text_.data(); }
+  const char* c_str() const { return too_long_ || size_ == 0 ? "" : data(); }
 
  private:
+  const char* data() const { return long_.empty() ? short_.data() : long_.data(); }
+
   void append(std::string_view part) {
-    if (too_long_ || size_ + part.size() >= text_.size()) {
+    if (too_long_ || size_ + part.size() >= PATH_MAX) {
       too_long_ = true;
       return;
     }
-    part.copy(text_.data() + size_, part.size());
-    size_ += part.size();
-    text_[size_] = '\0';
+    if (long_.empty() && size_ + part.size() < short_.size()) {
+      part.copy(short_.data() + size_, part.size());
+      size_ += part.size();
+      short_[size_] = '\0';
+      return;
+    }
+    if (long_.empty()) long_.assign(short_.data(), size_);
+    long_.append(part);
+    size_ = long_.size();
   }
 
-  std::array<char, PATH_MAX> text_;  // set up to size_ and its terminating zero
+  std::array<char, 256> short_;  // the text while it fits, set up to size_ and its zero
+  std::string long_;             // the text once it does not
   std::size_t size_ = 0;
   bool too_long_ = false;
 };

@@ -89,10 +89,12 @@ TEST(SelectChecks, FiltersTheRegistry) {
   for (const SelectCase& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(names_of(select_checks(c.options, REGISTRY)), c.want);
-    // Moved out of a registry of its own, the same checks; the registry keeps its size.
+    // Made in a registry of its own, the same checks, kept in that registry's block.
     std::vector<CheckDescriptor> own = REGISTRY;
-    EXPECT_EQ(names_of(select_checks(c.options, std::move(own))), c.want);
-    EXPECT_EQ(own.size(), REGISTRY.size());
+    const CheckDescriptor* const block = own.data();
+    const std::vector<CheckDescriptor> picked = select_checks(c.options, std::move(own));
+    EXPECT_EQ(names_of(picked), c.want);
+    EXPECT_EQ(picked.data(), block);
   }
   EXPECT_EQ(REGISTRY.size() - select_checks(with({"read_zone"}), REGISTRY).size(), 13u);
   EXPECT_EQ(REGISTRY.size() - select_checks(with({"delta"}, {"delta"}), REGISTRY).size(), 16u);

@@ -88,6 +88,19 @@ TEST_F(CgroupTree, V2CpuMax) {
   EXPECT_EQ(cgroup_cpu_quota(root_), 1u);
 }
 
+// A cgroup path longer than a short path buffer holds is read as well: the quota at its end
+// and the one halfway down both count.
+TEST_F(CgroupTree, LongCgroupPath) {
+  const std::string outer = "/" + std::string(150, 'o');
+  const std::string inner = outer + "/" + std::string(150, 'i');
+  file("proc/self/cgroup", "0::" + inner + "\n");
+  file("sys/fs/cgroup/cgroup.controllers", "cpu\n");
+  file("sys/fs/cgroup" + inner + "/cpu.max", "200000 100000\n");
+  EXPECT_EQ(cgroup_cpu_quota(root_), 2u);
+  file("sys/fs/cgroup" + outer + "/cpu.max", "100000 100000\n");
+  EXPECT_EQ(cgroup_cpu_quota(root_), 1u);
+}
+
 // cgroup v1: the cpu controller's mount (found among others in mountinfo) with its cfs files;
 // a quota of -1 is no limit.
 TEST_F(CgroupTree, V1CfsQuota) {
