@@ -332,10 +332,13 @@ WorkerSignalStack::WorkerSignalStack(void* provided, std::size_t provided_size, 
   // In sanitizer builds the stack serves the sanitizer's handlers, which report a stack
   // overflow only when they have a stack to run on.
   if (GUARD_AVAILABLE && !crash_guard_installed()) return;
-  stack_t current{};
-  // A stack that the thread already has (from a runtime that started it) serves as well.
-  if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+  // A stack that the thread already has (from a runtime that started it) serves as well. Before
+  // mapping one, the thread is asked; a provided stack is set and the answer comes with it.
   const bool mapped = provided == nullptr;
+  if (mapped) {
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+  }
   const std::size_t size = mapped ? worker_signal_stack_size() : provided_size;
   void* memory = mapped ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)
@@ -345,8 +348,13 @@ WorkerSignalStack::WorkerSignalStack(void* provided, std::size_t provided_size, 
   stack_t alternate{};
   alternate.ss_sp = memory;
   alternate.ss_size = size;
-  if (::sigaltstack(&alternate, nullptr) != 0) {
+  stack_t previous{};
+  if (::sigaltstack(&alternate, &previous) != 0) {
     if (mapped) ::munmap(memory, size);
+    return;
+  }
+  if (!mapped && (previous.ss_flags & SS_DISABLE) == 0) {
+    ::sigaltstack(&previous, nullptr);
     return;
   }
   stack_ = memory;
@@ -357,7 +365,9 @@ WorkerSignalStack::WorkerSignalStack(void* provided, std::size_t provided_size, 
 WorkerSignalStack::~WorkerSignalStack() {
   worker_stack_low = 0;
   worker_stack_size_bytes = 0;
-  if (stack_ == nullptr) return;
+  // A provided stack stays set until the thread ends: it is the caller's for as long as the
+  // thread lives, and a signal in the thread's last steps still finds it.
+  if (stack_ == nullptr || !mapped_) return;
   stack_t off{};
   off.ss_flags = SS_DISABLE;
   ::sigaltstack(&off, nullptr);
