@@ -252,7 +252,11 @@ std::string running_stack_text(const RunningCheck& check, const std::string& hea
 // about once when it passes while its check is still running. Off with a single worker.
 class LongRunningWatch {
  public:
-  LongRunningWatch(bool on, std::chrono::nanoseconds period) : on_(on), period_(period) {}
+  /// Watches at most `count` checks.
+  LongRunningWatch(bool on, std::chrono::nanoseconds period, std::size_t count)
+      : on_(on), period_(period) {
+    if (on_) deadlines_.reserve(count);
+  }
 
   /// The deadline of a check about to be launched, read before it is reported started.
   std::optional<Clock::time_point> deadline_from_now() const {
@@ -268,8 +272,8 @@ class LongRunningWatch {
 
   /// The earliest deadline still waiting, if any.
   std::optional<Clock::time_point> next() const {
-    if (deadlines_.empty()) return std::nullopt;
-    return deadlines_.front().at;
+    if (first_ == deadlines_.size()) return std::nullopt;
+    return deadlines_[first_].at;
   }
 
   /// Warns about every check whose deadline has passed and that is still running; the
@@ -278,9 +282,8 @@ class LongRunningWatch {
   template <class FindRunning>
   IoResult warn_due(ReportWriter& writer, FindRunning find_running) {
     const Clock::time_point now = Clock::now();
-    while (!deadlines_.empty() && deadlines_.front().at <= now) {
-      const Deadline due = deadlines_.front();
-      deadlines_.pop_front();
+    while (first_ != deadlines_.size() && deadlines_[first_].at <= now) {
+      const Deadline due = deadlines_[first_++];
       const RunningCheck* const running = find_running(due.id);
       if (running == nullptr) continue;
       if (auto r = writer.check_running_long(*due.check); !r) return r;
@@ -301,7 +304,9 @@ class LongRunningWatch {
 
   bool on_;
   std::chrono::nanoseconds period_;
-  std::deque<Deadline> deadlines_;
+  // In launch order, one block for the run; those before first_ are done with.
+  std::vector<Deadline> deadlines_;
+  std::size_t first_ = 0;
 };
 
 // What becomes of a check's result on the main thread, in this order: its log line, its report
@@ -488,6 +493,7 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
   // Workers whose results were final when they arrived. They are joined after the next launch,
   // by which time they have ended, so that the main thread does not sleep until they do.
   std::vector<WorkerThread> ended;
+  ended.reserve(std::min(threads, launcher.count()));
   const auto join_ended = [&ended] {
     for (const WorkerThread& worker : ended) join_worker(worker);
     ended.clear();
@@ -608,7 +614,8 @@ std::expected<bool, RunError> run_selected(const RunnerOptions& options, Select 
       options.run_checks, CheckRunSettings{!options.nocapture, options.time_options},
       schedule.presets.refuse_thread_creation,
       std::make_shared<std::vector<PendingCheck>>(number_and_order(std::move(selected), seed)));
-  LongRunningWatch watch(schedule.threads > 1, schedule.presets.long_running_period);
+  LongRunningWatch watch(schedule.threads > 1, schedule.presets.long_running_period,
+                         launcher.count());
   ResultHandler results(writer, log, tally);
   alert_on_interrupt(launcher.shared_channel());
   const auto stopped_early = [&] {

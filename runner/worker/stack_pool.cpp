@@ -25,6 +25,9 @@ std::size_t round_up(std::size_t bytes, std::size_t page) {
 StackPool::StackPool(std::size_t size, std::size_t signal_size) : guard_(page_size()) {
   size_ = round_up(size, guard_);
   signal_size_ = round_up(signal_size, guard_);
+  // A run keeps about as many stacks as it runs workers at once: room for a few now, so that
+  // handing one back does not allocate.
+  free_.reserve(8);
 }
 
 StackPool::~StackPool() {
