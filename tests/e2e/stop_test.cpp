@@ -110,6 +110,7 @@ TEST(Stop, ChecksCrashingTogetherAreEachReported) {
     const int crashing = static_cast<int>(c.checks.size());
     const std::string tail = summary(0, crashing, REGISTRY_SIZE - crashing);
     int finished = 0;
+    std::string first_broken;  // the first run that fell short, shown when any did
     for (int run = 0; run < c.runs; ++run) {
       const ProbeRun r = run_probe(args, {"STOP_PROBE_TOGETHER=" + std::to_string(crashing)});
       const std::string out = masked(r.result.out);
@@ -123,13 +124,13 @@ TEST(Stop, ChecksCrashingTogetherAreEachReported) {
       }
       if (whole) {
         ++finished;
-      } else if (c.runs - run <= 1 || finished + 3 < run) {
-        ADD_FAILURE() << "run " << run << " ended by " << r.result.signal << "\n"
-                      << out << "\n---\n"
-                      << err;
+      } else if (first_broken.empty()) {
+        first_broken = "run " + std::to_string(run) + " ended by signal " +
+                       std::to_string(r.result.signal) +
+                       (r.result.timed_out ? " (timed out)" : "") + "\n" + out + "\n---\n" + err;
       }
     }
-    EXPECT_EQ(finished, c.runs);
+    EXPECT_EQ(finished, c.runs) << first_broken;
   }
 }
 
