@@ -97,9 +97,6 @@ CaptureTarget& current_target() {
   return *constructed_target();
 }
 
-// The target of the calling thread, or null, without constructing one.
-CaptureBuffer* current_target_buffer() { return detail::current_buffer; }
-
 // Standard output and standard error are process-wide; one lock serialises the direct writes
 // so that a process-ending failure can shut other threads out of them for good.
 std::mutex& direct_output_mutex() {
@@ -113,7 +110,7 @@ constinit thread_local bool bypasses_direct_output_lock = false;
 
 void dispatch(int fd, std::string_view bytes) {
   if (bytes.empty()) return;
-  if (CaptureBuffer* buffer = current_target_buffer()) {
+  if (CaptureBuffer* buffer = detail::current_buffer) {
     buffer->append(bytes);
     return;
   }
