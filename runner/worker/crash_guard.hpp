@@ -38,9 +38,8 @@ std::size_t worker_signal_stack_size();
 /// signal stack of its own (unless it already has one), so that a check that overflows its
 /// stack can still be caught. The stack is `provided` (`provided_size` bytes, kept by the
 /// caller until the thread has ended, and set until then) or, without one, mapped here and
-/// unmapped at the end. Nothing happens while the
-/// guard is not installed, except in sanitizer builds, where the stack lets the sanitizer report
-/// a stack overflow.
+/// unmapped at the end. Nothing happens while the guard is not installed, except in sanitizer
+/// builds, where the stack lets the sanitizer report a stack overflow.
 class WorkerSignalStack {
  public:
   /// `stack` and `stack_size` name the thread's own stack when the runner mapped it (with a
