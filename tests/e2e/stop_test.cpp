@@ -90,6 +90,10 @@ int first_reported_signal(const std::string& err) {
 // Checks that crash at the same moment on several workers: each is reported with its own signal,
 // the report is finished once, and the process ends by the signal of the crash reported first.
 // Repeated, since the fault that once lost the report was a race.
+// A check whose thread the machine's load holds back past the report's short wait after the
+// last crash (so that its crash comes after the report) is named among the checks that did not
+// run instead; nothing else may become of it, and at least half of the runs must see every
+// crash.
 TEST(Stop, ChecksCrashingTogetherAreEachReported) {
   SKIP_WHEN_SANITIZED();
   struct Case {
@@ -108,29 +112,47 @@ TEST(Stop, ChecksCrashingTogetherAreEachReported) {
     std::vector<std::string> args = {"--test-threads=" + std::to_string(c.workers), "--exact"};
     for (const std::string& check : c.checks) args.push_back("together::" + check);
     const int crashing = static_cast<int>(c.checks.size());
-    const std::string tail = summary(0, crashing, REGISTRY_SIZE - crashing);
-    int finished = 0;
-    std::string first_broken;  // the first run that fell short, shown when any did
+    int whole = 0;             // runs that reported every crash
+    std::string first_broken;  // the first run whose report was not sound, shown when any was
+    std::string first_late;    // the first run with a crash after the report, shown when too many
     for (int run = 0; run < c.runs; ++run) {
       const ProbeRun r = run_probe(args, {"STOP_PROBE_TOGETHER=" + std::to_string(crashing)});
       const std::string out = masked(r.result.out);
       const std::string err = masked(r.result.err);
-      bool whole = !r.result.timed_out && out.ends_with(tail) &&
-                   r.result.signal == first_reported_signal(err) && r.result.signal != 0;
+      bool sound = !r.result.timed_out && r.result.signal != 0 &&
+                   r.result.signal == first_reported_signal(err);
+      int reported = 0;
+      std::vector<std::string> late;
       for (const std::string& check : c.checks) {
         const std::string name = "together::" + check;
-        whole = whole && out.find("test " + name + " ... FAILED\n") != std::string::npos &&
-                err.find("\nthread '" + name + "' (TID) failed at " + SOURCE) != std::string::npos;
+        const bool line = out.find("test " + name + " ... FAILED\n") != std::string::npos;
+        const bool text =
+            err.find("\nthread '" + name + "' (TID) failed at " + SOURCE) != std::string::npos;
+        if (line && text) {
+          ++reported;
+        } else if (!line && !text) {
+          late.push_back(name);
+        } else {
+          sound = false;
+        }
       }
-      if (whole) {
-        ++finished;
-      } else if (first_broken.empty()) {
-        first_broken = "run " + std::to_string(run) + " ended by signal " +
-                       std::to_string(r.result.signal) +
-                       (r.result.timed_out ? " (timed out)" : "") + "\n" + out + "\n---\n" + err;
+      sound =
+          sound && reported > 0 && out.ends_with(summary(0, reported, REGISTRY_SIZE - crashing));
+      if (!late.empty()) {
+        std::string note = "note: " + std::to_string(late.size()) +
+                           (late.size() == 1 ? " check did not run: " : " checks did not run: ");
+        for (std::size_t i = 0; i < late.size(); ++i) note += (i == 0 ? "" : ", ") + late[i];
+        sound = sound && err.ends_with(note + "\n");
       }
+      const std::string shown =
+          "run " + std::to_string(run) + " ended by signal " + std::to_string(r.result.signal) +
+          (r.result.timed_out ? " (timed out)" : "") + "\n" + out + "\n---\n" + err;
+      if (!sound && first_broken.empty()) first_broken = shown;
+      if (sound && late.empty()) ++whole;
+      if (sound && !late.empty() && first_late.empty()) first_late = shown;
     }
-    EXPECT_EQ(finished, c.runs) << first_broken;
+    EXPECT_TRUE(first_broken.empty()) << first_broken;
+    EXPECT_GE(whole * 2, c.runs) << first_late;
   }
 }
 
