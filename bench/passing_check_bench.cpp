@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/base/output_sink.hpp"
@@ -78,10 +79,15 @@ void BM_PassingChecks(benchmark::State& state) {
   schedule.threads = 2;
   std::uint64_t counted = 0;
   for (auto _ : state) {
+    // A program hands the runner its registry to keep, as run_main does; the copy made for each
+    // run is this benchmark's, neither timed nor counted.
+    state.PauseTiming();
+    std::vector<CheckDescriptor> checks = registry;
+    state.ResumeTiming();
     DroppingSink sink;
     PrettyWriter writer(sink, RunWriterSettings{false, true, std::nullopt, false});
     const std::uint64_t before = allocations.load();
-    auto passed = run_console(options, registry, writer, nullptr, schedule);
+    auto passed = run_console(options, std::move(checks), writer, nullptr, schedule);
     counted += allocations.load() - before;
     if (!passed || !*passed) state.SkipWithError("a trivial check did not pass");
     benchmark::DoNotOptimize(passed);

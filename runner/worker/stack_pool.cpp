@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <new>
 
 namespace checkrun {
 
@@ -33,6 +34,7 @@ StackPool::StackPool(std::size_t size, std::size_t signal_size) : guard_(page_si
 StackPool::~StackPool() {
   for (const ThreadStack& stack : free_) {
     ::munmap(static_cast<char*>(stack.base) - below_stack(), mapping_size());
+    ::operator delete(stack.start_slot);
   }
 }
 
@@ -71,6 +73,9 @@ std::expected<ThreadStack, int> StackPool::take() {
     ::munmap(mapping, mapping_size());
     return std::unexpected(error);
   }
+  // Made once with the stack and reused with it, so that starting a thread on a reused stack
+  // allocates nothing.
+  stack.start_slot = ::operator new(START_SLOT_SIZE, std::nothrow);
   return stack;
 }
 

@@ -9,14 +9,20 @@
 
 namespace checkrun {
 
+/// Bytes of the slot that goes with each stack of a pool, aligned as the heap aligns.
+inline constexpr std::size_t START_SLOT_SIZE = 256;
+
 /// One stack: `size` usable bytes from `base` upwards, with an inaccessible guard page below
 /// `base` that stops an overflow. Below that guard lies the thread's signal stack, when the pool
 /// has one: `signal_size` bytes from `signal_base`, with a guard page of its own below it.
+/// `start_slot` is START_SLOT_SIZE bytes of memory, made with the stack and handed on with it,
+/// for what its thread is started with; none when that memory could not be had.
 struct ThreadStack {
   void* base = nullptr;
   std::size_t size = 0;
   void* signal_base = nullptr;
   std::size_t signal_size = 0;
+  void* start_slot = nullptr;
 };
 
 /// Stacks of one size, mapped on first need and kept for reuse: a stack given back after its

@@ -57,9 +57,18 @@ void* worker_main(void* arg) noexcept {
 // worker's stack as it would without the pool.
 constexpr bool RUNNER_OWNS_STACKS = !THREAD_SANITIZER;
 
+// Ends a worker's start where it was made.
+void end_start(WorkerStart* start, bool in_slot) {
+  if (in_slot) {
+    start->~WorkerStart();
+  } else {
+    delete start;
+  }
+}
+
 // Starts a worker on a stack of `size` bytes that the thread library maps.
-std::expected<WorkerThread, int> spawn_on_library_stack(std::size_t size,
-                                                        std::unique_ptr<WorkerStart>& start) {
+std::expected<WorkerThread, int> spawn_on_library_stack(std::size_t size, StartMaker& maker) {
+  std::unique_ptr<WorkerStart> start(maker.make(nullptr));
   pthread_attr_t attr;
   if (const int rc = ::pthread_attr_init(&attr); rc != 0) return std::unexpected(rc);
   if (::pthread_attr_setstacksize(&attr, size) != 0) {
@@ -89,7 +98,7 @@ std::size_t worker_stack_size() {
   return size;
 }
 
-std::expected<WorkerThread, int> spawn_worker_start(std::unique_ptr<WorkerStart> start) {
+std::expected<WorkerThread, int> spawn_worker_start(StartMaker& maker) {
   // A request below what the runner needs (or the platform accepts) gets that instead. A
   // request beyond any address space is capped far below where the size arithmetic overflows,
   // so that it is refused as what it is, a lack of memory (EAGAIN: the check runs on the main
@@ -100,7 +109,7 @@ std::expected<WorkerThread, int> spawn_worker_start(std::unique_ptr<WorkerStart>
     return StackPool(std::clamp(worker_stack_size(), minimum, MAX_WORKER_STACK),
                      worker_signal_stack_size());
   }();
-  if constexpr (!RUNNER_OWNS_STACKS) return spawn_on_library_stack(stacks.stack_size(), start);
+  if constexpr (!RUNNER_OWNS_STACKS) return spawn_on_library_stack(stacks.stack_size(), maker);
   const auto stack = stacks.take();
   if (!stack) return std::unexpected(EAGAIN);
 
@@ -109,31 +118,36 @@ std::expected<WorkerThread, int> spawn_worker_start(std::unique_ptr<WorkerStart>
     stacks.give_back(*stack);
     return std::unexpected(rc);
   }
-  int rc = ::pthread_attr_setstack(&attr, stack->base, stack->size);
+  WorkerStart* const start = maker.make(stack->start_slot);
+  const bool in_slot = start == stack->start_slot;
   start->stack = *stack;
+  int rc = ::pthread_attr_setstack(&attr, stack->base, stack->size);
   WorkerThread worker{.thread = {}, .stack = *stack, .pool = &stacks, .start = nullptr};
-  if (rc == 0) rc = ::pthread_create(&worker.thread, &attr, worker_main, start.get());
+  if (rc == 0) rc = ::pthread_create(&worker.thread, &attr, worker_main, start);
   ::pthread_attr_destroy(&attr);
   if (rc != 0) {
+    end_start(start, in_slot);
     stacks.give_back(*stack);
     return std::unexpected(rc);
   }
-  worker.start = start.release();  // freed by the join
+  worker.start = start;  // ended by the join
+  worker.start_in_slot = in_slot;
   return worker;
 }
 
 WorkerEnd join_worker(WorkerThread worker) {
   void* result = nullptr;
   ::pthread_join(worker.thread, &result);
-  // The thread has ended: nothing runs on its stack any more.
+  // The thread has ended: nothing runs on its stack any more, and nothing reads its start. The
+  // start goes first, as it may lie in the stack's slot.
+  end_start(worker.start, worker.start_in_slot);
   if (worker.pool != nullptr) worker.pool->give_back(worker.stack);
-  delete worker.start;
   return result == ABNORMAL_END ? WorkerEnd::Abnormal : WorkerEnd::Normal;
 }
 
 void leave_running(const WorkerThread& worker) {
   // Nothing will join it: the thread library frees the thread as it ends. Its stack, if the
-  // runner's, is not handed on.
+  // runner's, is not handed on, nor the stack's slot, where its start may lie.
   ::pthread_detach(worker.thread);
   // Never destroyed: a worker left running may still read its start while the process ends.
   static auto* const left = new std::vector<WorkerStart*>();

@@ -8,6 +8,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,10 +29,11 @@ struct WorkerThread {
   pthread_t thread{};
   ThreadStack stack;          ///< the runner's stack the thread runs on, reused once joined
   StackPool* pool = nullptr;  ///< where the stack goes back to
-  /// What the thread was started with; freed by join_worker, on the joining thread, so that a
+  /// What the thread was started with; ended by join_worker, on the joining thread, so that a
   /// worker whose check allocates nothing never touches the allocator (a thread's first free sets
   /// up its own allocator cache, which the thread library takes apart again as the thread ends).
   WorkerStart* start = nullptr;
+  bool start_in_slot = false;  ///< whether `start` lies in the stack's slot, not on the heap
 };
 
 /// How a worker thread ended.
@@ -58,7 +60,8 @@ struct WorkerName {
 /// After `body` the thread runs its exit work (at_worker_exit). On refusal returns the errno value
 /// of pthread_create: EAGAIN when a resource limit was hit. `injected_error` is a test hook: when
 /// not 0, creation is refused with that value untried. What a started worker runs, with its name
-/// and stack: one allocation per worker, the callable of spawn_worker inside it.
+/// and stack: made in the slot of the worker's stack (on the heap when it does not fit there, or
+/// on a stack the thread library maps), the callable of spawn_worker inside it.
 class WorkerStart {
  public:
   explicit WorkerStart(WorkerName thread_name) : name(std::move(thread_name)) {}
@@ -74,8 +77,19 @@ class WorkerStart {
   ThreadStack stack{};  ///< the runner's stack, when the thread runs on one (set when started)
 };
 
-/// spawn_worker with the start made already.
-std::expected<WorkerThread, int> spawn_worker_start(std::unique_ptr<WorkerStart> start);
+/// Makes the start of one worker, once: in `slot` (START_SLOT_SIZE bytes) when it is given and
+/// the start fits, else on the heap.
+class StartMaker {
+ public:
+  virtual WorkerStart* make(void* slot) = 0;
+
+ protected:
+  ~StartMaker() = default;
+};
+
+/// spawn_worker with the start made by `maker`: in the slot of the worker's stack, so that a
+/// worker started on a reused stack allocates nothing.
+std::expected<WorkerThread, int> spawn_worker_start(StartMaker& maker);
 
 template <class Body>
 std::expected<WorkerThread, int> spawn_worker(WorkerName name, Body body, int injected_error = 0) {
@@ -90,7 +104,23 @@ std::expected<WorkerThread, int> spawn_worker(WorkerName name, Body body, int in
    private:
     std::optional<Body> body_;
   };
-  return spawn_worker_start(std::make_unique<Start>(std::move(name), std::move(body)));
+  class Maker final : public StartMaker {
+   public:
+    Maker(WorkerName& thread_name, Body& body) : name_(thread_name), body_(body) {}
+    WorkerStart* make(void* slot) override {
+      if constexpr (sizeof(Start) <= START_SLOT_SIZE &&
+                    alignof(Start) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+        if (slot != nullptr) return new (slot) Start(std::move(name_), std::move(body_));
+      }
+      return new Start(std::move(name_), std::move(body_));
+    }
+
+   private:
+    WorkerName& name_;
+    Body& body_;
+  };
+  Maker maker(name, body);
+  return spawn_worker_start(maker);
 }
 
 /// Waits for the worker to end and tells how it ended; its stack goes back to the pool and its

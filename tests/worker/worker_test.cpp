@@ -6,9 +6,11 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -87,6 +89,28 @@ TEST(Worker, StacksReusedAfterJoin) {
   join_worker(*third);
 }
 
+// A worker's start is made in its stack's slot when it fits, on the heap when it does not; the
+// join ends it either way, letting go of what its name holds.
+TEST(Worker, StartInTheStacksSlotOrOnTheHeap) {
+  const auto owner = std::make_shared<const std::string>("slot::check");
+  std::array<char, 2 * START_SLOT_SIZE> large{};
+  large[0] = 'x';
+  std::atomic<char> seen{0};
+  auto small = spawn_worker(WorkerName(*owner, owner), [] {});
+  auto big = spawn_worker(WorkerName(*owner, owner), [large, &seen] { seen = large[0]; });
+  ASSERT_TRUE(small.has_value() && big.has_value());
+  if (runner_owns_worker_stacks()) {
+    EXPECT_TRUE(small->start_in_slot);
+    EXPECT_EQ(static_cast<void*>(small->start), small->stack.start_slot);
+  }
+  EXPECT_FALSE(big->start_in_slot);
+  EXPECT_EQ(owner.use_count(), 3);
+  EXPECT_EQ(join_worker(*small), WorkerEnd::Normal);
+  EXPECT_EQ(join_worker(*big), WorkerEnd::Normal);
+  EXPECT_EQ(seen.load(), 'x');
+  EXPECT_EQ(owner.use_count(), 1);
+}
+
 TEST(StackPoolDeathTest, GuardPageStopsOverflow) {
   StackPool pool(64 * 1024);
   const auto stack = pool.take();
@@ -96,7 +120,10 @@ TEST(StackPoolDeathTest, GuardPageStopsOverflow) {
   static_cast<volatile char*>(stack->base)[stack->size - 1] = 1;
   EXPECT_DEATH(static_cast<volatile char*>(stack->base)[-1] = 1, "");
   pool.give_back(*stack);
-  EXPECT_EQ(pool.take()->base, stack->base);
+  const auto again = pool.take();
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->base, stack->base);
+  pool.give_back(*again);
 }
 
 // A pool with signal stacks maps each below its thread's stack, between two guard pages, and
