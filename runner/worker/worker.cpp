@@ -57,12 +57,12 @@ void* worker_main(void* arg) noexcept {
 // worker's stack as it would without the pool.
 constexpr bool RUNNER_OWNS_STACKS = !THREAD_SANITIZER;
 
-// Ends a worker's start where it was made.
-void end_start(WorkerStart* start, bool in_slot) {
-  if (in_slot) {
-    start->~WorkerStart();
+// Ends a worker's start where it was made: in its stack's slot, or on the heap.
+void end_start(const WorkerThread& worker) {
+  if (worker.start_in_slot()) {
+    worker.start->~WorkerStart();
   } else {
-    delete start;
+    delete worker.start;
   }
 }
 
@@ -119,20 +119,17 @@ std::expected<WorkerThread, int> spawn_worker_start(StartMaker& maker) {
     return std::unexpected(rc);
   }
   WorkerStart* const start = maker.make(stack->start_slot);
-  const bool in_slot = start == stack->start_slot;
   start->stack = *stack;
   int rc = ::pthread_attr_setstack(&attr, stack->base, stack->size);
-  WorkerThread worker{.thread = {}, .stack = *stack, .pool = &stacks, .start = nullptr};
+  WorkerThread worker{.thread = {}, .stack = *stack, .pool = &stacks, .start = start};
   if (rc == 0) rc = ::pthread_create(&worker.thread, &attr, worker_main, start);
   ::pthread_attr_destroy(&attr);
   if (rc != 0) {
-    end_start(start, in_slot);
+    end_start(worker);
     stacks.give_back(*stack);
     return std::unexpected(rc);
   }
-  worker.start = start;  // ended by the join
-  worker.start_in_slot = in_slot;
-  return worker;
+  return worker;  // its start is ended by the join
 }
 
 WorkerEnd join_worker(WorkerThread worker) {
@@ -140,7 +137,7 @@ WorkerEnd join_worker(WorkerThread worker) {
   ::pthread_join(worker.thread, &result);
   // The thread has ended: nothing runs on its stack any more, and nothing reads its start. The
   // start goes first, as it may lie in the stack's slot.
-  end_start(worker.start, worker.start_in_slot);
+  end_start(worker);
   if (worker.pool != nullptr) worker.pool->give_back(worker.stack);
   return result == ABNORMAL_END ? WorkerEnd::Abnormal : WorkerEnd::Normal;
 }

@@ -33,7 +33,9 @@ struct WorkerThread {
   /// worker whose check allocates nothing never touches the allocator (a thread's first free sets
   /// up its own allocator cache, which the thread library takes apart again as the thread ends).
   WorkerStart* start = nullptr;
-  bool start_in_slot = false;  ///< whether `start` lies in the stack's slot, not on the heap
+
+  /// Whether `start` lies in the stack's slot, not on the heap.
+  bool start_in_slot() const { return start != nullptr && start == stack.start_slot; }
 };
 
 /// How a worker thread ended.

@@ -144,12 +144,14 @@ TEST(Stop, ChecksCrashingTogetherAreEachReported) {
         for (std::size_t i = 0; i < late.size(); ++i) note += (i == 0 ? "" : ", ") + late[i];
         sound = sound && err.ends_with(note + "\n");
       }
-      const std::string shown =
-          "run " + std::to_string(run) + " ended by signal " + std::to_string(r.result.signal) +
-          (r.result.timed_out ? " (timed out)" : "") + "\n" + out + "\n---\n" + err;
-      if (!sound && first_broken.empty()) first_broken = shown;
+      const auto shown = [&] {
+        return "run " + std::to_string(run) + " ended by signal " +
+               std::to_string(r.result.signal) + (r.result.timed_out ? " (timed out)" : "") + "\n" +
+               out + "\n---\n" + err;
+      };
+      if (!sound && first_broken.empty()) first_broken = shown();
       if (sound && late.empty()) ++whole;
-      if (sound && !late.empty() && first_late.empty()) first_late = shown;
+      if (sound && !late.empty() && first_late.empty()) first_late = shown();
     }
     EXPECT_TRUE(first_broken.empty()) << first_broken;
     EXPECT_GE(whole * 2, c.runs) << first_late;

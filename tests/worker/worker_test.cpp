@@ -100,10 +100,10 @@ TEST(Worker, StartInTheStacksSlotOrOnTheHeap) {
   auto big = spawn_worker(WorkerName(*owner, owner), [large, &seen] { seen = large[0]; });
   ASSERT_TRUE(small.has_value() && big.has_value());
   if (runner_owns_worker_stacks()) {
-    EXPECT_TRUE(small->start_in_slot);
+    EXPECT_TRUE(small->start_in_slot());
     EXPECT_EQ(static_cast<void*>(small->start), small->stack.start_slot);
   }
-  EXPECT_FALSE(big->start_in_slot);
+  EXPECT_FALSE(big->start_in_slot());
   EXPECT_EQ(owner.use_count(), 3);
   EXPECT_EQ(join_worker(*small), WorkerEnd::Normal);
   EXPECT_EQ(join_worker(*big), WorkerEnd::Normal);
