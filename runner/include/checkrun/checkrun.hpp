@@ -43,11 +43,14 @@
 #include <utility>
 #include <vector>
 
+#include "checkrun/check_descriptor.hpp"
+#include "checkrun/check_option.hpp"
+#include "checkrun/debug_formatter.hpp"
+#include "checkrun/detail/call_site.hpp"
 #include "checkrun/detail/debug_form.hpp"
-#include "checkrun/detail/descriptor.hpp"
-#include "checkrun/detail/position.hpp"
 #include "checkrun/detail/registration.hpp"
 #include "checkrun/detail/steps.hpp"
+#include "checkrun/source_pos.hpp"
 
 namespace checkrun {
 
@@ -222,49 +225,6 @@ struct RunPresets {
 /// them.
 void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor> checks,
               const RunPresets& presets = {});
-
-namespace detail {
-
-/// A comparison step at its position: CHECKRUN_EQ(a, b) is Comparison<Equal, Stop>{here}(a, b).
-template <class Relation, OnFailure ON_FAILURE>
-struct Comparison {
-  SourcePos pos;
-
-  template <class A, class B>
-  void operator()(const A& left, const B& right) const {
-    check_relation<Relation>(left, right, pos, std::nullopt, ON_FAILURE);
-  }
-  template <class A, class B>
-  void operator()(const A& left, const B& right, std::string_view message) const {
-    check_relation<Relation>(left, right, pos, message, ON_FAILURE);
-  }
-};
-
-/// The closeness step at its position: CHECKRUN_NEAR(a, b, abs_tol, rel_tol).
-template <OnFailure ON_FAILURE>
-struct Nearness {
-  SourcePos pos;
-
-  void operator()(double left, double right, double abs_tol, double rel_tol) const {
-    check_near(left, right, abs_tol, rel_tol, pos, std::nullopt, ON_FAILURE);
-  }
-  void operator()(double left, double right, double abs_tol, double rel_tol,
-                  std::string_view message) const {
-    check_near(left, right, abs_tol, rel_tol, pos, message, ON_FAILURE);
-  }
-};
-
-/// The truth step at its position: CHECKRUN_TRUE(condition).
-template <OnFailure ON_FAILURE>
-struct Truth {
-  SourcePos pos;
-
-  void operator()(bool condition, std::string_view condition_text, StepMessage message) const {
-    check_true(condition, condition_text, pos, message, ON_FAILURE);
-  }
-};
-
-}  // namespace detail
 
 }  // namespace checkrun
 
