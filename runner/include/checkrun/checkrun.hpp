@@ -172,8 +172,7 @@
 #define CHECKRUN_GE CHECKRUN_DETAIL_COMPARISON_AT_HERE(GreaterEqual, Stop)
 
 /// Floating point closeness, CHECKRUN_NEAR(a, b, abs_tol, rel_tol): see checkrun::check_near.
-#define CHECKRUN_NEAR \
-  ::checkrun::detail::Nearness<::checkrun::detail::OnFailure::Stop> { CHECKRUN_DETAIL_HERE }
+#define CHECKRUN_NEAR CHECKRUN_DETAIL_NEARNESS_AT_HERE(Stop)
 
 /// The comparisons that let the check go on: the same failure texts as CHECKRUN_EQ and the
 /// others, at their own positions; the check goes on and fails when it ends.
@@ -183,8 +182,7 @@
 #define CHECKRUN_EXPECT_LE CHECKRUN_DETAIL_COMPARISON_AT_HERE(LessEqual, GoOn)
 #define CHECKRUN_EXPECT_GT CHECKRUN_DETAIL_COMPARISON_AT_HERE(Greater, GoOn)
 #define CHECKRUN_EXPECT_GE CHECKRUN_DETAIL_COMPARISON_AT_HERE(GreaterEqual, GoOn)
-#define CHECKRUN_EXPECT_NEAR \
-  ::checkrun::detail::Nearness<::checkrun::detail::OnFailure::GoOn> { CHECKRUN_DETAIL_HERE }
+#define CHECKRUN_EXPECT_NEAR CHECKRUN_DETAIL_NEARNESS_AT_HERE(GoOn)
 
 /// Passes when `statement` throws an `ExceptionType` (or a type derived from it):
 /// CHECKRUN_THROWS(statement, ExceptionType) or CHECKRUN_THROWS(statement, ExceptionType,

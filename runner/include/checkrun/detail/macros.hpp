@@ -32,12 +32,21 @@
 #define CHECKRUN_DETAIL_TRUE_ARGUMENTS2(condition, ...) \
   (static_cast<bool>(condition), #condition, ::checkrun::detail::StepMessage{__VA_ARGS__})
 
-// A comparison step of `relation` at the position of the macro's name.
-#define CHECKRUN_DETAIL_COMPARISON_AT_HERE(relation, on_failure)              \
-  ::checkrun::detail::Comparison<::checkrun::detail::relation,                \
-                                 ::checkrun::detail::OnFailure::on_failure> { \
-    CHECKRUN_DETAIL_HERE                                                      \
-  }
+// A comparison step of `relation` at the position of the macro's name, then its arguments.
+#define CHECKRUN_DETAIL_COMPARISON_AT_HERE(relation, on_failure)             \
+  ::checkrun::detail::Comparison<::checkrun::detail::relation,               \
+                                 ::checkrun::detail::OnFailure::on_failure>{ \
+      CHECKRUN_DETAIL_HERE} CHECKRUN_DETAIL_STEP_ARGUMENTS
+
+// The closeness step at the position of the macro's name, then its arguments.
+#define CHECKRUN_DETAIL_NEARNESS_AT_HERE(on_failure)                       \
+  ::checkrun::detail::Nearness<::checkrun::detail::OnFailure::on_failure>{ \
+      CHECKRUN_DETAIL_HERE} CHECKRUN_DETAIL_STEP_ARGUMENTS
+
+// The arguments of a comparison or closeness step, passed on as they are. A step macro written
+// without them leaves this name behind, which does not compile: a bare `CHECKRUN_EQ;` would
+// otherwise make a step object and throw it away, and check nothing.
+#define CHECKRUN_DETAIL_STEP_ARGUMENTS(...) (__VA_ARGS__)
 
 // CHECKRUN_THROWS(statement, type[, message]).
 #define CHECKRUN_DETAIL_THROWS(statement, ...)                                   \
