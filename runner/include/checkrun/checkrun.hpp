@@ -23,6 +23,7 @@
 //   CHECKRUN_THROWS_ANY(statement)               | -   throws anything
 //   CHECKRUN_NO_THROW(statement)                 | -   throws nothing
 //   CHECKRUN_STATIC(expression)                  | -   a static_assert that counts as a step
+//   A step macro written without its arguments (`CHECKRUN_EQ;`) does not compile.
 //
 // Step functions: each reports the position of its call, or the checkrun::SourcePos given last
 // (`check_eq(a, b, checkrun::here())`), and takes an optional message after its values.
