@@ -1,4 +1,4 @@
-# Installs the check runner as the CMake package `checkrun`: one public header with its detail
+# Installs the check runner as the CMake package `checkrun`: the public headers with their detail
 # headers, one library (checkrun::checkrun) holding every layer of the runner, the `main` of a
 # program of registered checks (checkrun::checkrun_main) and checkrun_discover_checks. No
 # installed file names a path of the build machine, so the prefix can be moved or copied to
