@@ -30,7 +30,6 @@
 #include <utility>
 
 #include "runner/base/sanitizers.hpp"
-#include "runner/base/settings.hpp"
 #include "runner/check/backtrace.hpp"
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/check_thread.hpp"
@@ -245,20 +244,6 @@ bool try_lock_for_a_while(Mutex& mutex) {
   return false;
 }
 
-struct SignalName {
-  int signal;
-  const char* name;
-  const char* description;
-};
-
-constexpr std::array<SignalName, 5> SIGNAL_NAMES = {{
-    {SIGSEGV, "SIGSEGV", "Segmentation fault"},
-    {SIGBUS, "SIGBUS", "Bus error"},
-    {SIGFPE, "SIGFPE", "Floating point exception"},
-    {SIGILL, "SIGILL", "Illegal instruction"},
-    {SIGABRT, "SIGABRT", "Aborted"},
-}};
-
 }  // namespace
 
 std::size_t worker_signal_stack_size() {
@@ -267,34 +252,6 @@ std::size_t worker_signal_stack_size() {
   if (page <= 0) return size;
   const auto p = static_cast<std::size_t>(page);
   return (size + p - 1) / p * p;
-}
-
-std::string signal_message(int signal) {
-  const std::string number = std::to_string(signal);
-  for (const SignalName& known : SIGNAL_NAMES) {
-    if (known.signal == signal) {
-      return std::string("received signal ") + known.name + " (" + number + ", " +
-             known.description + ")";
-    }
-  }
-  return "received signal " + number;
-}
-
-std::string size_text(std::size_t bytes) {
-  constexpr std::size_t KIB = 1024;
-  if (bytes != 0 && bytes % (KIB * KIB) == 0) return std::to_string(bytes / (KIB * KIB)) + " MiB";
-  if (bytes != 0 && bytes % KIB == 0) return std::to_string(bytes / KIB) + " KiB";
-  return std::to_string(bytes) + " bytes";
-}
-
-std::string crash_message(const CrashRecord& crash) {
-  if (crash.exit_status) return "check called exit(" + std::to_string(*crash.exit_status) + ")";
-  std::string message = signal_message(crash.signal);
-  if (crash.overflowed_stack) {
-    message += ": stack overflow (the check's stack is " + size_text(*crash.overflowed_stack) +
-               "; " + process_settings().variable(Setting::MinStack) + " sets it)";
-  }
-  return message;
 }
 
 void install_crash_guard() {

@@ -19,9 +19,6 @@
 
 namespace checkrun {
 
-/// The message of a check ended by `signal`: "received signal SIGSEGV (11, Segmentation fault)".
-std::string signal_message(int signal);
-
 /// Catches SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT for the rest of the process, each only
 /// while it still has its default action, and a check's calls of exit while a run watches, which
 /// are held and reported like a crash. Idempotent. Does nothing in sanitizer builds, whose
@@ -87,14 +84,6 @@ struct CrashRecord {
   /// The index in `stack` of the instruction that the signal stopped, when the walk found it.
   std::optional<std::size_t> interrupted;
 };
-
-/// What a crash's check failed with: the signal's message, or "check called exit(N)"; for an
-/// overflow of a worker's stack, the signal's message and ": stack overflow (the check's stack is
-/// 2 MiB; SCENERY_CHECK_MIN_STACK sets it)", with the stack's size and the variable's name.
-std::string crash_message(const CrashRecord& crash);
-
-/// A size as "2 MiB", "640 KiB" or "1000 bytes": the largest unit that divides it.
-std::string size_text(std::size_t bytes);
 
 /// The crash that stopped the run (the first recorded), once one has happened; while backtraces
 /// are on, it waits a while for the crashed thread to record its stack, and goes without it after
