@@ -1,4 +1,4 @@
-// Catching fatal signals of checks: the handler, the per-worker signal stacks, the alert that
+// Catching fatal signals of checks: the handler, the slots it records crashes in, the alert that
 // wakes the main thread, and the ending by the signal.
 //
 // The handler runs on the crashed thread and does only what is safe in a signal handler: it
@@ -13,10 +13,8 @@
 #include "runner/worker/crash_guard.hpp"
 
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +33,7 @@
 #include "runner/check/check_thread.hpp"
 #include "runner/check/exit_hook.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/worker/signal_stack.hpp"
 #include "runner/worker/stack_walk.hpp"
 
 namespace checkrun {
@@ -46,9 +45,6 @@ namespace {
 constexpr bool GUARD_AVAILABLE = !SIGNAL_SANITIZER;
 
 constexpr std::array<int, 5> GUARDED_SIGNALS = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
-// Enough for the handler, which calls nothing deep, on any platform.
-constexpr std::size_t MIN_SIGNAL_STACK = 64 * 1024;
 
 // How long the main thread waits for a lock that the crashed thread may hold for good.
 constexpr int LOCK_ATTEMPTS = 100;
@@ -64,10 +60,6 @@ constexpr timespec REPORT_PATIENCE{60, 0};
 constexpr int EXIT_STATUS_AFTER_EXIT_CALL = 101;
 
 std::atomic<bool> installed{false};
-// The calling worker's own stack, when the runner mapped it: its lowest usable address and its
-// size. Plain data, read by the handler.
-constinit thread_local std::uintptr_t worker_stack_low = 0;
-constinit thread_local std::size_t worker_stack_size_bytes = 0;
 // True while a run watches for crashes: from the start of its schedule to the end.
 std::atomic<bool> armed{false};
 
@@ -152,32 +144,6 @@ void on_exit_call(int status) {
   std::_Exit(EXIT_STATUS_AFTER_EXIT_CALL);
 }
 
-// The stack pointer the signal interrupted, where the platform's context names it; 0 elsewhere.
-std::uintptr_t interrupted_stack_pointer(const void* context) noexcept {
-  const auto* const uc = static_cast<const ucontext_t*>(context);
-  if (uc == nullptr) return 0;
-#if defined(__x86_64__)
-  return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
-#elif defined(__aarch64__)
-  return static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
-#else
-  return 0;
-#endif
-}
-
-// Whether a SIGSEGV or SIGBUS on a worker overflowed its stack: the fault lies in the guard page
-// below it, or the stack pointer has left it downwards (a frame larger than the guard page
-// jumps over it).
-bool overflowed_own_stack(int signal, const siginfo_t* info, const void* context) noexcept {
-  if ((signal != SIGSEGV && signal != SIGBUS) || worker_stack_low == 0) return false;
-  const std::uintptr_t low = worker_stack_low;
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto fault = reinterpret_cast<std::uintptr_t>(info != nullptr ? info->si_addr : nullptr);
-  if (fault < low && fault >= low - page) return true;
-  const std::uintptr_t sp = interrupted_stack_pointer(context);
-  return sp != 0 && sp < low && low - sp <= 64 * worker_stack_size_bytes;
-}
-
 void on_fatal_signal(int signal, siginfo_t* info, void* context) {
   const int saved_errno = errno;
   const detail::CheckMembership own = detail::current_check;
@@ -194,8 +160,8 @@ void on_fatal_signal(int signal, siginfo_t* info, void* context) {
     errno = saved_errno;
     return;
   }
-  const bool overflow = overflowed_own_stack(signal, info, context);
-  record_crash(signal, std::nullopt, own, thread_id, overflow ? worker_stack_size_bytes : 0);
+  record_crash(signal, std::nullopt, own, thread_id,
+               overflowed_worker_stack(signal, info, context));
   // Held here while the main thread reports, with every signal blocked. Should the report get
   // stuck (on a lock that this thread holds, say one of the allocator's), the process still
   // ends by the signal once the patience runs out.
@@ -246,14 +212,6 @@ bool try_lock_for_a_while(Mutex& mutex) {
 
 }  // namespace
 
-std::size_t worker_signal_stack_size() {
-  const long page = ::sysconf(_SC_PAGESIZE);
-  const std::size_t size = std::max(static_cast<std::size_t>(SIGSTKSZ), MIN_SIGNAL_STACK);
-  if (page <= 0) return size;
-  const auto p = static_cast<std::size_t>(page);
-  return (size + p - 1) / p * p;
-}
-
 void install_crash_guard() {
   if constexpr (!GUARD_AVAILABLE) return;
   static const bool done = [] {
@@ -281,55 +239,6 @@ void install_crash_guard() {
 }
 
 bool crash_guard_installed() { return installed.load(std::memory_order_relaxed); }
-
-WorkerSignalStack::WorkerSignalStack(void* provided, std::size_t provided_size, void* stack,
-                                     std::size_t stack_size) {
-  worker_stack_low = reinterpret_cast<std::uintptr_t>(stack);
-  worker_stack_size_bytes = stack_size;
-  // In sanitizer builds the stack serves the sanitizer's handlers, which report a stack
-  // overflow only when they have a stack to run on.
-  if (GUARD_AVAILABLE && !crash_guard_installed()) return;
-  // A stack that the thread already has (from a runtime that started it) serves as well. Before
-  // mapping one, the thread is asked; a provided stack is set and the answer comes with it.
-  const bool mapped = provided == nullptr;
-  if (mapped) {
-    stack_t current{};
-    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
-  }
-  const std::size_t size = mapped ? worker_signal_stack_size() : provided_size;
-  void* memory = mapped ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)
-                        : provided;
-  // Without a stack of its own the worker is still guarded, except against an overflow.
-  if (memory == MAP_FAILED) return;
-  stack_t alternate{};
-  alternate.ss_sp = memory;
-  alternate.ss_size = size;
-  stack_t previous{};
-  if (::sigaltstack(&alternate, &previous) != 0) {
-    if (mapped) ::munmap(memory, size);
-    return;
-  }
-  if (!mapped && (previous.ss_flags & SS_DISABLE) == 0) {
-    ::sigaltstack(&previous, nullptr);
-    return;
-  }
-  stack_ = memory;
-  size_ = size;
-  mapped_ = mapped;
-}
-
-WorkerSignalStack::~WorkerSignalStack() {
-  worker_stack_low = 0;
-  worker_stack_size_bytes = 0;
-  // A provided stack stays set until the thread ends: it is the caller's for as long as the
-  // thread lives, and a signal in the thread's last steps still finds it.
-  if (stack_ == nullptr || !mapped_) return;
-  stack_t off{};
-  off.ss_flags = SS_DISABLE;
-  ::sigaltstack(&off, nullptr);
-  if (mapped_) ::munmap(stack_, size_);
-}
 
 CheckCrashScope::CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer) {
   detail::current_check.id = id;

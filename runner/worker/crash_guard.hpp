@@ -28,31 +28,6 @@ void install_crash_guard();
 /// True once install_crash_guard has put handlers in place.
 bool crash_guard_installed();
 
-/// The size of a worker's alternate signal stack, in whole pages.
-std::size_t worker_signal_stack_size();
-
-/// Held by a worker thread for its whole life: marks it as a worker and gives it an alternate
-/// signal stack of its own (unless it already has one), so that a check that overflows its
-/// stack can still be caught. The stack is `provided` (`provided_size` bytes, kept by the
-/// caller until the thread has ended, and set until then) or, without one, mapped here and
-/// unmapped at the end. Nothing happens while the guard is not installed, except in sanitizer
-/// builds, where the stack lets the sanitizer report a stack overflow.
-class WorkerSignalStack {
- public:
-  /// `stack` and `stack_size` name the thread's own stack when the runner mapped it (with a
-  /// guard page below `stack`), so that a crash can tell an overflow of it.
-  explicit WorkerSignalStack(void* provided = nullptr, std::size_t provided_size = 0,
-                             void* stack = nullptr, std::size_t stack_size = 0);
-  ~WorkerSignalStack();
-  WorkerSignalStack(const WorkerSignalStack&) = delete;
-  WorkerSignalStack& operator=(const WorkerSignalStack&) = delete;
-
- private:
-  void* stack_ = nullptr;
-  std::size_t size_ = 0;
-  bool mapped_ = false;
-};
-
 /// Held while a worker runs check `id`, whose printing goes to `buffer` (null without capture):
 /// the worker, and every thread created from it meanwhile, belongs to the check. A fatal signal
 /// on a thread that belongs to no check, or on the process's main thread, takes its default
