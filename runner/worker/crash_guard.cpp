@@ -29,7 +29,6 @@
 
 #include "runner/base/sanitizers.hpp"
 #include "runner/check/backtrace.hpp"
-#include "runner/check/capture_detail.hpp"
 #include "runner/check/check_thread.hpp"
 #include "runner/check/exit_hook.hpp"
 #include "runner/check/failure.hpp"
@@ -46,12 +45,9 @@ constexpr bool GUARD_AVAILABLE = !SIGNAL_SANITIZER;
 
 constexpr std::array<int, 5> GUARDED_SIGNALS = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// How long the main thread waits for a lock that the crashed thread may hold for good.
-constexpr int LOCK_ATTEMPTS = 100;
-constexpr std::chrono::milliseconds LOCK_PAUSE{2};
-
 // How long the main thread waits for a crashed thread to fill its slot and record its stack.
 constexpr int STACK_ATTEMPTS = 500;
+constexpr std::chrono::milliseconds STACK_PAUSE{2};
 
 // How long a crashed thread waits for the main thread to finish the report and end the process.
 constexpr timespec REPORT_PATIENCE{60, 0};
@@ -180,7 +176,7 @@ std::optional<CrashRecord> record_of(std::size_t index) {
   int attempt = 0;
   for (; !slot.filled.load(std::memory_order_acquire); ++attempt) {
     if (attempt == STACK_ATTEMPTS) return std::nullopt;
-    std::this_thread::sleep_for(LOCK_PAUSE);
+    std::this_thread::sleep_for(STACK_PAUSE);
   }
   CrashRecord record;
   record.signal = slot.signal;
@@ -195,19 +191,9 @@ std::optional<CrashRecord> record_of(std::size_t index) {
       record.interrupted = slot.interrupted;
       break;
     }
-    std::this_thread::sleep_for(LOCK_PAUSE);
+    std::this_thread::sleep_for(STACK_PAUSE);
   }
   return record;
-}
-
-// Waits a little for a lock that a stopped thread may hold for good; true when it was taken.
-template <class Mutex>
-bool try_lock_for_a_while(Mutex& mutex) {
-  for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
-    if (mutex.try_lock()) return true;
-    std::this_thread::sleep_for(LOCK_PAUSE);
-  }
-  return false;
 }
 
 }  // namespace
@@ -280,19 +266,6 @@ CrashWatch::~CrashWatch() {
   // once, unless a crash came first. The channel stays the alert's target: a crash may still be
   // on its way to it, and the crashed thread keeps the channel alive.
   armed.store(false);
-}
-
-std::string take_crashed_output(CaptureBuffer* buffer) {
-  if (buffer == nullptr || !try_lock_for_a_while(buffer->mutex())) return {};
-  return buffer->take_locked();
-}
-
-void hold_direct_output() {
-  // Taken once: the lock is not recursive, and the caller keeps it for good.
-  static bool held = false;
-  if (!held) held = try_lock_for_a_while(detail::direct_output_lock());
-  // Held or not, this thread writes from now on without waiting for the lock.
-  detail::bypass_direct_output_lock();
 }
 
 void raise_with_default_action(int signal) noexcept { take_default_action(signal); }

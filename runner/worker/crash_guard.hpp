@@ -89,17 +89,6 @@ class CrashWatch {
   bool watching_ = false;
 };
 
-/// The bytes the crashed check captured, or nothing when its buffer stays locked (the crashed
-/// thread stopped while it held the lock). The lock is kept afterwards, so that nothing else
-/// lands in the buffer.
-std::string take_crashed_output(CaptureBuffer* buffer);
-
-/// Shuts every other thread out of direct writes to standard output and standard error for the
-/// rest of the process, unless the lock of those writes stays held (by the crashed thread).
-/// The calling thread's own direct writes go on without the lock either way. Main thread only;
-/// later calls do nothing once the lock is held.
-void hold_direct_output();
-
 /// Puts `signal` back to its default action, unblocks it and raises it on the calling thread.
 /// Safe in a signal handler. For a signal whose default action ends the process, it ends here
 /// (unless the signal is blocked on every other path, which raise() rules out).
