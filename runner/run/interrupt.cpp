@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "runner/base/sanitizers.hpp"
-#include "runner/worker/crash_guard.hpp"
+#include "runner/check/process_end.hpp"
 
 namespace checkrun {
 

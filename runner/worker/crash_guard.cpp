@@ -1,5 +1,5 @@
-// Catching fatal signals of checks: the handler, the slots it records crashes in, the alert that
-// wakes the main thread, and the ending by the signal.
+// Catching fatal signals of checks: the handler, the slots it records crashes in and the alert
+// that wakes the main thread.
 //
 // The handler runs on the crashed thread and does only what is safe in a signal handler: it
 // claims the next crash slot with an atomic increment, records the signal, the thread and the
@@ -22,8 +22,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 #include <utility>
 
@@ -32,6 +30,7 @@
 #include "runner/check/check_thread.hpp"
 #include "runner/check/exit_hook.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/check/process_end.hpp"
 #include "runner/worker/signal_stack.hpp"
 #include "runner/worker/stack_walk.hpp"
 
@@ -51,9 +50,6 @@ constexpr std::chrono::milliseconds STACK_PAUSE{2};
 
 // How long a crashed thread waits for the main thread to finish the report and end the process.
 constexpr timespec REPORT_PATIENCE{60, 0};
-
-// The status of a process whose check called exit: the run's failure status.
-constexpr int EXIT_STATUS_AFTER_EXIT_CALL = 101;
 
 std::atomic<bool> installed{false};
 // True while a run watches for crashes: from the start of its schedule to the end.
@@ -85,18 +81,6 @@ bool record_stacks = false;
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
-
-void take_default_action(int signal) noexcept {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  ::sigemptyset(&action.sa_mask);
-  ::sigaction(signal, &action, nullptr);
-  sigset_t set;
-  ::sigemptyset(&set);
-  ::sigaddset(&set, signal);
-  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(signal);
-}
 
 // Claims the next crash slot for the calling thread of check `own`, ended by `signal` or by a
 // call of exit with `exit_status`, and raises the alert. Safe in a signal handler.
@@ -137,7 +121,8 @@ void on_exit_call(int status) {
   timespec left = REPORT_PATIENCE;
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
-  std::_Exit(EXIT_STATUS_AFTER_EXIT_CALL);
+  // The process whose check called exit ends with the run's failure status.
+  end_now(FAILURE_STATUS);
 }
 
 void on_fatal_signal(int signal, siginfo_t* info, void* context) {
@@ -150,7 +135,7 @@ void on_fatal_signal(int signal, siginfo_t* info, void* context) {
   // way, and the process ends by its signal.
   const bool watched = armed.load() || crashes.load() != 0;
   if (!own.member || terminating || thread_id == ::getpid() || !watched) {
-    take_default_action(signal);
+    raise_with_default_action(signal);
     // A fault that the kernel raised comes back when the instruction is retried, and then meets
     // the default action.
     errno = saved_errno;
@@ -164,7 +149,7 @@ void on_fatal_signal(int signal, siginfo_t* info, void* context) {
   timespec left = REPORT_PATIENCE;
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
-  take_default_action(signal);
+  raise_with_default_action(signal);
   sigset_t all;
   ::sigfillset(&all);
   for (;;) ::sigsuspend(&all);
@@ -266,21 +251,6 @@ CrashWatch::~CrashWatch() {
   // once, unless a crash came first. The channel stays the alert's target: a crash may still be
   // on its way to it, and the crashed thread keeps the channel alive.
   armed.store(false);
-}
-
-void raise_with_default_action(int signal) noexcept { take_default_action(signal); }
-
-void end_by_signal(int signal) {
-  // The runner's own output is written unbuffered; what a check left in a C stream goes out,
-  // unless the crashed thread stopped while it held that stream's lock.
-  for (FILE* stream : {stdout, stderr}) {
-    if (::ftrylockfile(stream) == 0) {
-      ::fflush_unlocked(stream);
-      ::funlockfile(stream);
-    }
-  }
-  take_default_action(signal);
-  std::_Exit(128 + signal);
 }
 
 }  // namespace checkrun

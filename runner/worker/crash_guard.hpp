@@ -89,14 +89,6 @@ class CrashWatch {
   bool watching_ = false;
 };
 
-/// Puts `signal` back to its default action, unblocks it and raises it on the calling thread.
-/// Safe in a signal handler. For a signal whose default action ends the process, it ends here
-/// (unless the signal is blocked on every other path, which raise() rules out).
-void raise_with_default_action(int signal) noexcept;
-
-/// Ends the process by `signal` with its default action; streams are flushed first.
-[[noreturn]] void end_by_signal(int signal);
-
 }  // namespace checkrun
 
 #endif
