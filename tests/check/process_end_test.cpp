@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace checkrun {
@@ -64,7 +65,7 @@ TEST(ProcessEnd, StatusSignalAndFlushOfEachEnd) {
   const struct {
     const char* end;
     Ended ended;
-    std::string out;
+    std::optional<std::string> out;  // none: not the runner's to say
     int status;
     int signal;
   } cases[] = {
@@ -77,7 +78,8 @@ TEST(ProcessEnd, StatusSignalAndFlushOfEachEnd) {
          end_by_signal(SIGUSR1);
        }),
        "direct buffered ", -1, SIGUSR1},
-      {"end_by_abort", end_child([] { end_by_abort(); }), "direct ", -1, SIGABRT},
+      // Whether abort hands on a C stream's buffer is the C library's affair (or a sanitizer's).
+      {"end_by_abort", end_child([] { end_by_abort(); }), std::nullopt, -1, SIGABRT},
       {"raise_with_default_action", end_child([] {
          ignore_and_block(SIGHUP);
          raise_with_default_action(SIGHUP);
@@ -88,7 +90,9 @@ TEST(ProcessEnd, StatusSignalAndFlushOfEachEnd) {
        "direct ", 99, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.ended.out, c.out) << c.end;
+    if (c.out) {
+      EXPECT_EQ(c.ended.out, *c.out) << c.end;
+    }
     EXPECT_EQ(c.ended.status, c.status) << c.end;
     EXPECT_EQ(c.ended.signal, c.signal) << c.end;
   }
