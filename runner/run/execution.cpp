@@ -12,6 +12,7 @@
 #include "runner/check/capture.hpp"
 #include "runner/check/check_thread.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/check/outcome_text.hpp"
 #include "runner/worker/crash_guard.hpp"
 
 namespace checkrun {
@@ -54,7 +55,7 @@ CheckOutcome classify(const CheckDescriptor& check, bool returned,
     outcome.kind = returned ? Kind::Passed : Kind::Failed;
   } else {
     // A check declared to fail passes by failing.
-    outcome = returned ? CheckOutcome{Kind::FailedWithMessage, "check did not fail as expected"}
+    outcome = returned ? CheckOutcome{Kind::FailedWithMessage, std::string(DID_NOT_FAIL_MESSAGE)}
                        : CheckOutcome{Kind::Passed, {}};
   }
   if (outcome.kind == Kind::Passed && time_options && time_options->ensure && time &&

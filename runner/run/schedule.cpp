@@ -21,6 +21,7 @@
 #include "runner/check/backtrace.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/check/outcome_text.hpp"
 #include "runner/run/execution.hpp"
 #include "runner/run/interrupt.hpp"
 #include "runner/run/selection.hpp"
@@ -287,8 +288,8 @@ class LongRunningWatch {
       const RunningCheck* const running = find_running(due.id);
       if (running == nullptr) continue;
       if (auto r = writer.check_running_long(*due.check); !r) return r;
-      const std::string stack = running_stack_text(
-          *running, "\ncheck " + due.check->name + " has been running for over 60 seconds\n");
+      const std::string stack =
+          running_stack_text(*running, "\ncheck " + running_long_text(due.check->name) + "\n");
       // Nothing is left to tell the user when standard error itself fails.
       if (!stack.empty()) (void)write_all(STDERR_FILENO, stack);
     }
@@ -564,24 +565,6 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
   join_ended();
   return false;
 }
-
-}  // namespace
-
-std::string not_run_note(const std::vector<std::string_view>& names) {
-  if (names.empty()) return {};
-  constexpr std::size_t SHOWN = 10;
-  std::string note = "note: " + std::to_string(names.size()) +
-                     (names.size() == 1 ? " check did not run: " : " checks did not run: ");
-  for (std::size_t i = 0; i < names.size() && i < SHOWN; ++i) {
-    if (i > 0) note += ", ";
-    note += names[i];
-  }
-  if (names.size() > SHOWN) note += " and " + std::to_string(names.size() - SHOWN) + " more";
-  note += '\n';
-  return note;
-}
-
-namespace {
 
 // The console run of the checks `select` picks from a registry of `registry_size` checks.
 template <class Select>

@@ -17,7 +17,7 @@
 #include "runner/base/settings.hpp"
 #include "runner/base/text.hpp"
 #include "runner/check/failure.hpp"
-#include "runner/worker/crash_guard.hpp"
+#include "runner/worker/signal_stack.hpp"
 
 namespace checkrun {
 
