@@ -90,7 +90,7 @@ struct CrashRecord {
 
 /// What a crash's check failed with: the signal's message, or "check called exit(N)"; for an
 /// overflow of a worker's stack, the signal's message and ": stack overflow (the check's stack is
-/// 2 MiB; SCENERY_CHECK_MIN_STACK sets it)", with the stack's size and the variable's name.
+/// 2 MiB; CHECKRUN_CHECK_MIN_STACK sets it)", with the stack's size and the variable's name.
 std::string crash_message(const CrashRecord& crash);
 
 /// A size as "2 MiB", "640 KiB" or "1000 bytes": the largest unit that divides it.

@@ -14,13 +14,13 @@ foreach(file lib/cmake/checkrun/checkrunConfig.cmake lib/cmake/checkrun/checkrun
   endif()
 endforeach()
 
-# The libraries are the two the package exports; the headers are the public one and detail/.
+# The libraries are the two the package exports; the headers are the public ones and detail/.
 file(GLOB libraries RELATIVE ${PREFIX}/lib ${PREFIX}/lib/*.a)
 list(SORT libraries)
 expect_equal("installed libraries" "${libraries}" "libcheckrun.a;libcheckrun_main.a")
 file(GLOB_RECURSE headers RELATIVE ${PREFIX}/include ${PREFIX}/include/*)
 foreach(header IN LISTS headers)
-  if(NOT header STREQUAL "checkrun/checkrun.hpp" AND NOT header MATCHES "^checkrun/detail/[a-z_]+\\.hpp$")
+  if(NOT header MATCHES "^checkrun/(detail/)?[a-z_]+\\.hpp$")
     message(FATAL_ERROR "installed header outside the public surface: ${header}")
   endif()
 endforeach()

@@ -6,6 +6,7 @@
 
 #include <barrier>
 #include <checkrun/checkrun.hpp>
+#include <checkrun/entry.hpp>
 #include <cstdlib>
 #include <exception>
 #include <functional>
@@ -160,7 +161,8 @@ int scenario(std::string_view name) {
 }  // namespace driver
 
 int main(int argc, char** argv) {
-  checkrun::start_process();
+  // The texts name the settings as scenery-bake's do.
+  checkrun::start_process(checkrun::RunPresets{.settings_prefix = "SCENERY"});
   checkrun::install_stream_capture();
   checkrun::install_terminate_handler();
   if (argc != 2) return 2;
