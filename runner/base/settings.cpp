@@ -5,7 +5,7 @@
 #include <atomic>
 #include <vector>
 
-#include "runner/base/utf8.hpp"
+#include "lib/utf8.hpp"
 
 namespace checkrun {
 

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <streambuf>
 
-#include "runner/base/fd_io.hpp"
+#include "lib/fd_io.hpp"
 #include "runner/check/capture_detail.hpp"
 
 namespace checkrun {

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "runner/base/utf8.hpp"
+#include "lib/utf8.hpp"
 #include "runner/check/failure.hpp"
 
 namespace checkrun {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/base/text.hpp"
+#include "lib/text.hpp"
 
 namespace checkrun {
 

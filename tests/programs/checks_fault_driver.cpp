@@ -11,7 +11,7 @@
 #include <string_view>
 #include <thread>
 
-#include "runner/base/fd_io.hpp"
+#include "lib/fd_io.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/failure.hpp"
