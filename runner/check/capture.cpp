@@ -13,7 +13,7 @@
 #include <streambuf>
 #include <thread>
 
-#include "runner/base/fd_io.hpp"
+#include "lib/fd_io.hpp"
 #include "runner/check/capture_detail.hpp"
 
 namespace checkrun {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <typeinfo>
 
-#include "runner/base/fd_io.hpp"
+#include "lib/fd_io.hpp"
 #include "runner/base/settings.hpp"
 #include "runner/check/backtrace.hpp"
 #include "runner/check/capture.hpp"

@@ -23,7 +23,7 @@ std::string size_text(std::size_t bytes);
 /// What a crashed check failed with: "check called exit(N)" when its thread called exit with
 /// `exit_status`, else the message of `signal`; for an overflow of a worker's stack of
 /// `overflowed_stack` bytes, that message and ": stack overflow (the check's stack is 2 MiB;
-/// SCENERY_CHECK_MIN_STACK sets it)", with the stack's size and the setting's variable.
+/// CHECKRUN_CHECK_MIN_STACK sets it)", with the stack's size and the setting's variable.
 std::string crash_message(int signal, std::optional<int> exit_status,
                           std::optional<std::size_t> overflowed_stack);
 /// The same of a record of a crash (the worker's CrashRecord), read from its fields of those names.

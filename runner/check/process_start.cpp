@@ -8,7 +8,7 @@
 #include <checkrun/checkrun.hpp>
 #include <csignal>
 
-#include "runner/base/utf8.hpp"
+#include "lib/utf8.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/check/process_end.hpp"
 

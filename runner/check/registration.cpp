@@ -5,7 +5,7 @@
 #include <tuple>
 #include <utility>
 
-#include "runner/base/symbolizer.hpp"
+#include "lib/symbolizer.hpp"
 #include "runner/check/failure.hpp"
 
 namespace checkrun {

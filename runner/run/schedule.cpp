@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/base/fd_io.hpp"
+#include "lib/fd_io.hpp"
 #include "runner/check/backtrace.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"
