@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <checkrun/checkrun.hpp>
-#include <deque>
 #include <exception>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,7 +21,7 @@
 #include "runner/check/failure.hpp"
 #include "runner/run/execution.hpp"
 #include "runner/run/interrupt.hpp"
-#include "runner/run/selection.hpp"
+#include "runner/run/run_plan.hpp"
 #include "runner/worker/crash_guard.hpp"
 #include "runner/worker/result_channel.hpp"
 #include "runner/worker/stack_snapshot.hpp"
@@ -60,26 +58,12 @@ struct PendingCheck {
 // that no worker copies its descriptor; after a fail-fast stop they may outlive the schedule.
 using PendingList = std::shared_ptr<std::vector<PendingCheck>>;
 
-std::vector<PendingCheck> number_and_order(std::vector<CheckDescriptor> selected,
-                                           std::optional<std::uint64_t> seed) {
+// The plan's checks in run order, each with its id, its place in the selected order.
+std::vector<PendingCheck> pending_in_order(RunPlan&& plan) {
   std::vector<PendingCheck> pending;
-  pending.reserve(selected.size());
-  if (!seed) {
-    for (std::uint64_t i = 0; i < selected.size(); ++i)
-      pending.push_back(PendingCheck{i, std::move(selected[i])});
-    return pending;
-  }
-  // Ids follow the selected order; the shuffle permutes descriptors, so each id is found
-  // again by name (equal names keep their relative order).
-  std::map<std::string, std::deque<std::uint64_t>> ids_by_name;
-  for (std::uint64_t i = 0; i < selected.size(); ++i) ids_by_name[selected[i].name].push_back(i);
-  shuffle_checks(*seed, selected);
-  for (CheckDescriptor& check : selected) {
-    auto& ids = ids_by_name[check.name];
-    const std::uint64_t id = ids.front();
-    ids.pop_front();
-    pending.push_back(PendingCheck{id, std::move(check)});
-  }
+  pending.reserve(plan.order.size());
+  for (const std::size_t place : plan.order)
+    pending.push_back(PendingCheck{place, std::move(plan.checks[place])});
   return pending;
 }
 
@@ -583,20 +567,13 @@ std::string not_run_note(const std::vector<std::string_view>& names) {
 
 namespace {
 
-// The console run of the checks `select` picks from a registry of `registry_size` checks.
-template <class Select>
-std::expected<bool, RunError> run_selected(const RunnerOptions& options, Select select,
-                                           std::size_t registry_size, ReportWriter& writer,
-                                           LogFile* log, const ScheduleSettings& schedule) {
+// The console run of the checks `plan_checks` plans for the given settings.
+template <class PlanChecks>
+std::expected<bool, RunError> run_planned(const RunnerOptions& options, PlanChecks plan_checks,
+                                          ReportWriter& writer, LogFile* log,
+                                          const ScheduleSettings& schedule) {
   RunTally tally;
   const Clock::time_point suite_start = Clock::now();
-
-  std::vector<CheckDescriptor> selected = select();
-  if (schedule.shard) selected = shard_of(std::move(selected), *schedule.shard);
-  if (!options.run_benches) {
-    for (CheckDescriptor& check : selected) check.bench = false;
-  }
-  tally.filtered_out = registry_size - selected.size();
 
   std::optional<std::uint64_t> seed = options.shuffle_seed;
   if (!seed && options.shuffle) {
@@ -604,16 +581,16 @@ std::expected<bool, RunError> run_selected(const RunnerOptions& options, Select 
     if (!from_clock) return std::unexpected(std::move(from_clock.error()));
     seed = *from_clock;
   }
-
-  tally.total = selected.size();
+  RunPlan plan = plan_checks(PlanSettings{schedule.shard, seed});
+  tally.filtered_out = plan.filtered_out;
+  tally.total = plan.checks.size();
   // Every result is kept until the report ends: one block, reserved here.
-  tally.results.reserve(selected.size());
-  if (auto r = writer.begin_run(selected.size(), seed); !r) return std::unexpected(r.error());
+  tally.results.reserve(plan.checks.size());
+  if (auto r = writer.begin_run(plan.checks.size(), seed); !r) return std::unexpected(r.error());
 
-  Launcher launcher(
-      options.run_checks, CheckRunSettings{!options.nocapture, options.time_options},
-      schedule.presets.refuse_thread_creation,
-      std::make_shared<std::vector<PendingCheck>>(number_and_order(std::move(selected), seed)));
+  Launcher launcher(options.run_checks, CheckRunSettings{!options.nocapture, options.time_options},
+                    schedule.presets.refuse_thread_creation,
+                    std::make_shared<std::vector<PendingCheck>>(pending_in_order(std::move(plan))));
   LongRunningWatch watch(schedule.threads > 1, schedule.presets.long_running_period,
                          launcher.count());
   ResultHandler results(writer, log, tally);
@@ -645,18 +622,21 @@ std::expected<bool, RunError> run_console(const RunnerOptions& options,
                                           std::span<const CheckDescriptor> registry,
                                           ReportWriter& writer, LogFile* log,
                                           const ScheduleSettings& schedule) {
-  return run_selected(
-      options, [&] { return select_checks(options, registry); }, registry.size(), writer, log,
-      schedule);
+  return run_planned(
+      options, [&](const PlanSettings& settings) { return plan_run(options, registry, settings); },
+      writer, log, schedule);
 }
 
 std::expected<bool, RunError> run_console(const RunnerOptions& options,
                                           std::vector<CheckDescriptor>&& registry,
                                           ReportWriter& writer, LogFile* log,
                                           const ScheduleSettings& schedule) {
-  return run_selected(
-      options, [&] { return select_checks(options, std::move(registry)); }, registry.size(), writer,
-      log, schedule);
+  return run_planned(
+      options,
+      [&](const PlanSettings& settings) {
+        return plan_run(options, std::move(registry), settings);
+      },
+      writer, log, schedule);
 }
 
 }  // namespace checkrun
