@@ -1,5 +1,4 @@
-// Running one check on the calling thread: calling it, timing it, classifying its outcome, and
-// counting a handled result.
+// Running one check on the calling thread: calling it, timing it and classifying its outcome.
 #include "runner/run/execution.hpp"
 
 #include <cxxabi.h>
@@ -89,17 +88,6 @@ CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
       id, &check, classify(check, returned, time, settings.time_options), time, {}};
   if (buffer) result.captured = buffer->take();
   return result;
-}
-
-void count_result(RunTally& tally, CompletedCheck&& result) {
-  switch (result.outcome.kind) {
-    case Kind::Passed: ++tally.passed; break;
-    case Kind::Ignored: ++tally.ignored; break;
-    case Kind::Failed:
-    case Kind::FailedWithMessage:
-    case Kind::TimeLimitExceeded: ++tally.failed; break;
-  }
-  tally.results.push_back(std::move(result));
 }
 
 }  // namespace checkrun

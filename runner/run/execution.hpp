@@ -1,4 +1,4 @@
-// Running one check on the calling thread, classifying its outcome and counting its result.
+// Running one check on the calling thread and classifying its outcome.
 #ifndef RUNNER_RUN_EXECUTION_HPP
 #define RUNNER_RUN_EXECUTION_HPP
 
@@ -9,7 +9,6 @@
 #include "runner/check/capture.hpp"
 #include "runner/check/check_outcome.hpp"
 #include "runner/check/check_time.hpp"
-#include "runner/report/run_tally.hpp"
 
 namespace checkrun {
 
@@ -34,10 +33,6 @@ CheckOutcome classify(const CheckDescriptor& check, bool returned,
 /// printed so far), else to a buffer of its own.
 CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
                          const CheckRunSettings& settings, CaptureTarget buffer = nullptr);
-
-/// Counts one handled result: the counter of its outcome, and the result itself appended to the
-/// tally's results.
-void count_result(RunTally& tally, CompletedCheck&& result);
 
 }  // namespace checkrun
 

@@ -323,7 +323,7 @@ class ResultHandler {
         !r) {
       return r;
     }
-    count_result(tally_, std::move(result));
+    tally_.count(std::move(result));
     return {};
   }
 
