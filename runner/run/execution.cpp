@@ -1,4 +1,4 @@
-// Running one check on the calling thread: calling it, timing it and classifying its outcome.
+// Running one check: calling it, timing it and classifying its outcome, on a worker or in place.
 #include "runner/run/execution.hpp"
 
 #include <cxxabi.h>
@@ -12,6 +12,7 @@
 #include "runner/check/check_thread.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/worker/crash_guard.hpp"
+#include "runner/worker/worker.hpp"
 
 namespace checkrun {
 
@@ -88,6 +89,19 @@ CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
       id, &check, classify(check, returned, time, settings.time_options), time, {}};
   if (buffer) result.captured = buffer->take();
   return result;
+}
+
+void run_on_worker(PendingCheck& own, const CheckRunSettings& settings, CaptureTarget buffer,
+                   ResultChannel& channel) {
+  CompletedCheck result = run_check(own.id, own.check, settings, std::move(buffer));
+  own.exit_work_left = has_worker_exit_work();
+  channel.send(std::move(result));
+}
+
+void run_in_place(const PendingCheck& own, const CheckRunSettings& settings,
+                  const CaptureTarget& buffer, ResultChannel& channel) {
+  channel.send(run_check(own.id, own.check, settings, buffer));
+  run_worker_exit_work();
 }
 
 }  // namespace checkrun
