@@ -20,7 +20,8 @@ class ResultHandler {
   ResultHandler(ReportWriter& writer, LogFile* log, RunTally& tally)
       : writer_(writer), log_(log), tally_(tally) {}
 
-  IoResult end_line_in_progress() { return writer_.end_line_in_progress(); }
+  /// Hands a crashed check's early copy of its output to the writer.
+  IoResult crash_output(std::string_view captured) { return writer_.crash_output(captured); }
 
   /// The check of a result already handled, by id; null when there is none.
   const CheckDescriptor* handled(std::uint64_t id) const {

@@ -145,8 +145,7 @@ class Launcher {
 // ended the run early.
 std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch& watch,
                                            ResultHandler& results, ReportWriter& writer,
-                                           std::size_t threads, bool fail_fast,
-                                           bool raw_output_on_crash) {
+                                           std::size_t threads, bool fail_fast) {
   RunningChecks running(std::min(threads, launcher.count()));
   const auto find_running = [&running](std::uint64_t id) -> const RunningCheck* {
     return running.find(id);
@@ -200,7 +199,7 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
       // waited for.
       StopReport stop(launcher.pending(), results, running, next);
       const IoResult reported =
-          crash_record() ? stop.crashes(raw_output_on_crash) : stop.interrupt(interrupt_signal());
+          crash_record() ? stop.crashes() : stop.interrupt(interrupt_signal());
       if (!reported) return std::unexpected(reported.error());
       return true;
     }
@@ -274,8 +273,7 @@ std::expected<bool, RunError> run_planned(const RunnerOptions& options, PlanChec
   alert_on_interrupt(launcher.shared_channel());
   const auto stopped_early = [&] {
     const CrashWatch crash_watch(launcher.channel());
-    return run_schedule(launcher, watch, results, writer, schedule.threads, options.fail_fast,
-                        schedule.raw_crash_output);
+    return run_schedule(launcher, watch, results, writer, schedule.threads, options.fail_fast);
   }();
   if (!stopped_early) return std::unexpected(std::move(stopped_early.error()));
 

@@ -34,8 +34,6 @@ inline constexpr std::string_view AFTER_SUCCESS_MESSAGE =
 struct ScheduleSettings {
   std::size_t threads = 1;   ///< N: at most this many checks in flight; 1 runs them one by one
   HarnessPresets presets{};  ///< the long-running period and the thread-creation test hook
-  /// A crashed check's output goes to standard output as it stands (writes_crash_output_raw).
-  bool raw_crash_output = true;
   /// Only this shard of the selected checks runs; the others count as filtered out.
   std::optional<Shard> shard{};
 };

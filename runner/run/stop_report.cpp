@@ -27,21 +27,17 @@ using Kind = CheckOutcome::Kind;
 constexpr std::chrono::milliseconds CRASH_GRACE{20};
 
 // Reports the check that crashed, as far as it is known, on the main thread: the crashed
-// thread is stopped for good and is never joined. With `raw_output` its captured bytes go to
-// standard output first, as for a check that ends the process through std::terminate; then the
-// failure text goes to standard error; then the result is handled as a failure whose message
-// names the signal.
+// thread is stopped for good and is never joined. Its captured bytes go to the writer first (the
+// console reports write them out at once, as for a check that ends the process through
+// std::terminate); then the failure text goes to standard error; then the result is handled as
+// a failure whose message names the signal.
 IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
-                      ResultHandler& results, bool raw_output) {
+                      ResultHandler& results) {
   const std::string message = crash_message(crash);
   std::string captured = take_crashed_output(crash.buffer);
   // No other thread's direct output may land after this report.
   hold_direct_output();
-  if (raw_output && !captured.empty()) {
-    // Before the check's line, never inside it.
-    if (auto r = results.end_line_in_progress(); !r) return r;
-    (void)write_all(STDOUT_FILENO, captured);
-  }
+  if (auto r = results.crash_output(captured); !r) return r;
   const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
                       static_cast<std::uint32_t>(check.start_col)};
   write_failure_text_of(check.name, crash.thread_id, pos, message, crash.stack, crash.interrupted);
@@ -52,7 +48,7 @@ IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
 
 }  // namespace
 
-IoResult StopReport::crashes(bool raw_output) {
+IoResult StopReport::crashes() {
   // No other thread's direct output may land after this report.
   hold_direct_output();
   std::size_t seen = 0;
@@ -63,7 +59,7 @@ IoResult StopReport::crashes(bool raw_output) {
       seen += records.size();
       round = 0;
       for (const CrashRecord& crash : records) {
-        if (auto r = crash_one(crash, raw_output); !r) return r;
+        if (auto r = crash_one(crash); !r) return r;
       }
     }
   }
@@ -97,7 +93,7 @@ IoResult StopReport::interrupt(int signal) {
   return {};
 }
 
-IoResult StopReport::crash_one(const CrashRecord& crash, bool raw_output) {
+IoResult StopReport::crash_one(const CrashRecord& crash) {
   if (running_.find(crash.id) == nullptr) {
     // Another thread of a check already reported crashed (the check itself was reported with
     // the first crash, or had ended before): its failure text stands on its own.
@@ -115,7 +111,7 @@ IoResult StopReport::crash_one(const CrashRecord& crash, bool raw_output) {
   const RunningCheck check = running_.take(crash.id);
   CrashRecord own = crash;
   own.buffer = check.buffer.get();
-  return report_crash(own, pending_[check.index].check, results_, raw_output);
+  return report_crash(own, pending_[check.index].check, results_);
 }
 
 // The checks that did not run to their end: those still running, then those never started,

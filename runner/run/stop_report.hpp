@@ -25,7 +25,7 @@ class StopReport {
   /// then the note on the checks that did not run. Crashes that come while this report is
   /// written are reported too, and so are those that come just after (a short wait catches the
   /// crashes of checks that fail together).
-  IoResult crashes(bool raw_output);
+  IoResult crashes();
 
   /// Reports the checks still running as failed by the interrupt `signal`, in run order, each
   /// with its current stack on standard error while backtraces are on; then the note on the
@@ -33,7 +33,7 @@ class StopReport {
   IoResult interrupt(int signal);
 
  private:
-  IoResult crash_one(const CrashRecord& crash, bool raw_output);
+  IoResult crash_one(const CrashRecord& crash);
   void write_not_run_note();
 
   std::span<const PendingCheck> pending_;
