@@ -79,9 +79,7 @@ std::expected<bool, RunError> console_run(const RunnerOptions& options,
   }
 
   return run_console(options, std::move(checks), both ? static_cast<ReportWriter&>(*both) : *writer,
-                     log ? &*log : nullptr,
-                     ScheduleSettings{threads, presets, writes_crash_output_raw(options.format),
-                                      environment.shard});
+                     log ? &*log : nullptr, ScheduleSettings{threads, presets, environment.shard});
 }
 
 }  // namespace

@@ -30,8 +30,6 @@ namespace checkrun {
 struct ScheduleSettings {
   std::size_t threads = 1;   ///< N: at most this many checks in flight; 1 runs them one by one
   HarnessPresets presets{};  ///< the long-running period and the thread-creation test hook
-  /// A crashed check's output goes to standard output as it stands (writes_crash_output_raw).
-  bool raw_crash_output = true;
   /// Only this shard of the selected checks runs; the others count as filtered out.
   std::optional<Shard> shard{};
 };

@@ -358,11 +358,10 @@ TEST_F(Execution, SeedShufflesTheRunOrder) {
   RunRecord r;
   run(r, registry, options);
   EXPECT_EQ(r.writer.seed, std::optional<std::uint64_t>(42));
-  std::vector<CheckDescriptor> expected = registry;
-  shuffle_checks(42, expected);
+  const std::vector<std::size_t> expected = shuffled_order(42, registry);
   ASSERT_EQ(r.writer.finishes.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(r.writer.finishes[i].name, expected[i].name);
+    EXPECT_EQ(r.writer.finishes[i].name, registry[expected[i]].name);
 }
 
 // Workers carry the check's full name; when thread creation is refused for lack of resources
