@@ -1,20 +1,40 @@
 #!/usr/bin/env bash
-# Runs the built programs of checks over a fixed set of arguments and environments and writes
-# every run's standard output, standard error, exit status and log file into one file, with
-# what changes from run to run masked (durations, thread ids, addresses). Two builds that behave
-# the same give the same file, so a restructuring step is checked with
+# The end-to-end scenarios: the built programs of checks run over a fixed set of arguments and
+# environments, each run's standard output, standard error, exit status and log file written as
+# one section, with what changes from run to run masked (durations, thread ids, addresses,
+# paths) by the tests' masker (tests/support/mask_output). The case list below is the one list of
+# scenarios: each case is also a golden file, tests/golden/e2e/PROGRAM/SCENARIO.txt, and a CTest
+# test, golden.PROGRAM/SCENARIO, that runs it and compares it with its golden byte for byte. The
+# goldens in the order of --list, put together, are the file of the first form.
 #
-#   bash scripts/capture_outputs.sh build/normal before.txt    # before the step
-#   bash scripts/capture_outputs.sh build/normal after.txt     # after it
-#   diff before.txt after.txt
+#   capture_outputs.sh BUILD_DIR OUT_FILE      every case into one file; two builds that behave
+#                                              the same give the same file
+#   capture_outputs.sh --list                  the cases' names, PROGRAM/SCENARIO, one a line
+#   capture_outputs.sh --check NAME BUILD_DIR [SANITIZER]
+#                                              one case against its golden (the CTest test);
+#                                              with SCENERY_UPDATE_GOLDEN=1 the golden is
+#                                              rewritten first
+#   capture_outputs.sh --goldens BUILD_DIR     every golden rewritten, stale ones removed
 #
 # Runs with several workers print results in the order checks finish, so they use one worker;
 # the few that need two compare their lines sorted.
 set -uo pipefail
-build="${1:?usage: capture_outputs.sh BUILD_DIR OUT_FILE}"
-out="${2:?usage: capture_outputs.sh BUILD_DIR OUT_FILE}"
-build="$(cd "$build" && pwd)"
+usage="usage: capture_outputs.sh BUILD_DIR OUT_FILE | --list | --check NAME BUILD_DIR [SANITIZER] | --goldens BUILD_DIR"
 root="$(cd "$(dirname "$0")/.." && pwd)"
+goldens="$root/tests/golden/e2e"
+mode=all wanted="" sanitizer="" out=""
+case "${1:-}" in
+  --list) mode=list build=/nonexistent ;;
+  --check)
+    mode=check wanted="${2:?$usage}" build="${3:?$usage}" sanitizer="${4:-}" ;;
+  --goldens) mode=goldens build="${2:?$usage}" ;;
+  *) mode=all build="${1:?$usage}" out="${2:?$usage}" ;;
+esac
+if [ "$mode" != list ]; then
+  build="$(cd "$build" && pwd)" || exit 2
+  masker="$build/tests/support/mask_output"
+  [ -x "$masker" ] || { echo "no masker at $masker: build the tests first" >&2; exit 2; }
+fi
 bake="$build/src/bin/scenery-bake/scenery-bake"
 programs="$build/tests/programs"
 work="$(mktemp -d)"
@@ -22,27 +42,57 @@ trap 'rm -rf "$work"' EXIT
 ulimit -c 0  # the crashing probes end by their signal; no core files
 gate="SCENERY_CHECK_UNSTABLE=1"
 
-# Terminal descriptions of the fixtures, for the coloured runs.
-for f in "$root"/tests/terminal/fixtures/*.ti; do tic -x -o "$work/terminfo" "$f" >/dev/null 2>&1; done
-
-mask() {
-  sed -E \
-    -e 's/finished in [0-9]+\.[0-9]+s/finished in X.XXs/g' \
-    -e 's/<[0-9]+\.[0-9]+s>/<X.XXXs>/g' \
-    -e 's/"exec_time": [0-9.e+-]+/"exec_time": X/g' \
-    -e 's/time="[0-9.]+"/time="X"/g' \
-    -e 's/timestamp="[^"]*"/timestamp="X"/g' \
-    -e "s/' \\([0-9]+\\) failed at/' (TID) failed at/g" \
-    -e 's/0x[0-9a-f]{6,}/0xADDR/g' \
-    -e 's/after [0-9]+\.[0-9] s/after X.X s/g'
+# Terminal descriptions of the fixtures, for the coloured runs; compiled before the first run.
+terminfo() {
+  [ -d "$work/terminfo" ] && return
+  mkdir -p "$work/terminfo"
+  for f in "$root"/tests/terminal/fixtures/*.ti; do tic -x -o "$work/terminfo" "$f" >/dev/null 2>&1; done
 }
 
-# case LABEL SORT ENV... -- PROGRAM ARGS...
+# The build and the temporary directory are named BUILD and WORK, so that goldens hold no path of
+# this machine.
+mask() { "$masker" "$build" BUILD "$work" WORK; }
+
+# A case's name: the program's file name, a slash, and the label after its first word with the
+# dashes that start a word dropped, words joined by "_" and characters other than letters,
+# digits and ._=,+- as "_". "bake error --test-threads -1" of scenery-bake is
+# scenery-bake/error_test-threads_1.
+case_name() {
+  local program="$1" label="$2" w words=()
+  for w in ${label#* }; do
+    while [ "${w#-}" != "$w" ]; do w="${w#-}"; done
+    words+=("$w")
+  done
+  local IFS=_ scenario
+  scenario="${words[*]}"
+  echo "$(basename "$program")/${scenario//[^A-Za-z0-9._=,+-]/_}"
+}
+
+# case LABEL KIND ENV... -- PROGRAM ARGS...
+# KIND is plain, sort (the lines of standard output and error sorted) or crash (a check dies by a
+# signal: in a sanitizer build the sanitizer takes the signal and reports it with bytes of its
+# own, so the golden, made in a normal build, is not compared there).
 case_() {
-  local label="$1" sort="$2"; shift 2
+  local label="$1" kind="$2"; shift 2
   local env=()
   while [ "$1" != "--" ]; do env+=("$1"); shift; done
   shift
+  local name
+  name="$(case_name "$1" "$label")"
+  case "$mode" in
+    list) echo "$name" >>"$work/names"; return ;;
+    check)
+      [ "$name" = "$wanted" ] || return
+      found=1
+      if [ "$kind" = crash ] && [ -n "$sanitizer" ]; then
+        echo "skipped: a check of this case dies by a signal, which the $sanitizer sanitizer" \
+          "takes and reports in bytes of its own; the golden is compared in a normal build"
+        exit 77
+      fi
+      ;;
+    goldens) mkdir -p "$goldens/$(dirname "$name")"; out="$goldens/$name.txt"; : >"$out" ;;
+  esac
+  terminfo
   rm -f "$work/log"
   # In a subshell of its own, so that the shell's note of a crash does not land on the terminal.
   local status
@@ -50,18 +100,23 @@ case_() {
     </dev/null; echo $?) 2>/dev/null)"
   {
     echo "=== $label"
-    echo "--- env: ${env[*]//$work/WORK}"
-    echo "--- args: ${*:2}" | sed "s|$work|WORK|g"
+    echo "--- env: ${env[*]}" | mask
+    echo "--- args: ${*:2}" | mask
     echo "--- status: $status"
     echo "--- stdout"
-    if [ "$sort" = sort ]; then mask <"$work/stdout" | LC_ALL=C sort; else mask <"$work/stdout"; fi
+    if [ "$kind" = sort ]; then mask <"$work/stdout" | LC_ALL=C sort; else mask <"$work/stdout"; fi
     echo "--- stderr"
-    if [ "$sort" = sort ]; then mask <"$work/stderr" | LC_ALL=C sort; else mask <"$work/stderr"; fi
+    if [ "$kind" = sort ]; then mask <"$work/stderr" | LC_ALL=C sort; else mask <"$work/stderr"; fi
     if [ -f "$work/log" ]; then echo "--- log"; mask <"$work/log"; fi
   } >>"$out"
 }
 
-: >"$out"
+case "$mode" in
+  all) : >"$out" ;;
+  check) out="$work/actual"; : >"$out"; found="" ;;
+  goldens) rm -rf "$goldens" ;;
+  list) : >"$work/names" ;;
+esac
 one="--test-threads=1"
 log="--logfile=$work/log"
 
@@ -146,12 +201,14 @@ done
 case_ "fault hundred_threads" sort -- "$fault" $one --show-output --exact fault::hundred_threads
 crash="$programs/e2e_crash_probe"
 for c in aborts divides_by_zero fails null_dereference overflows_stack passes prints_bad_memory; do
+  kind=crash
+  if [ "$c" = fails ] || [ "$c" = passes ]; then kind=plain; fi
   for fmt in pretty json junit; do
-    case_ "crash $c $fmt" plain "$gate" -- "$crash" -Zunstable-options --format "$fmt" $one \
+    case_ "crash $c $fmt" "$kind" "$gate" -- "$crash" -Zunstable-options --format "$fmt" $one \
       "$log" --exact "crash::$c"
   done
 done
-case_ "crash in a run" plain -- "$crash" $one passes fails null_dereference
+case_ "crash in a run" crash -- "$crash" $one passes fails null_dereference
 for p in registered_checks registered_checks_mixed registered_checks_twin registered_checks_messages \
   capture_threads_program; do
   for fmt in pretty json; do
@@ -160,4 +217,25 @@ for p in registered_checks registered_checks_mixed registered_checks_twin regist
   case_ "$p list" plain -- "$programs/$p" --list
   case_ "$p backtrace" plain SCENERY_BACKTRACE=1 -- "$programs/$p" $one
 done
-echo "$(grep -c '^=== ' "$out") runs captured in $out" >&2
+case "$mode" in
+  list)
+    twins="$(LC_ALL=C sort "$work/names" | uniq -d)"
+    [ -z "$twins" ] || { echo "cases with the same name: $twins" >&2; exit 1; }
+    cat "$work/names"
+    ;;
+  all) echo "$(grep -c '^=== ' "$out") runs captured in $out" >&2 ;;
+  goldens) echo "$(find "$goldens" -name '*.txt' | wc -l) goldens written in $goldens" >&2 ;;
+  check)
+    [ -n "$found" ] || { echo "no case named $wanted" >&2; exit 2; }
+    golden="$goldens/$wanted.txt"
+    if [ -n "${SCENERY_UPDATE_GOLDEN+set}" ]; then mkdir -p "$(dirname "$golden")"; cp "$out" "$golden"; fi
+    if [ ! -f "$golden" ]; then
+      echo "no golden file $golden: write it with SCENERY_UPDATE_GOLDEN=1" >&2
+      exit 1
+    fi
+    diff -u --label "golden $wanted" --label "this run" "$golden" "$out" && exit 0
+    echo "the run differs from tests/golden/e2e/$wanted.txt; if the change is meant, rewrite it with" \
+      "SCENERY_UPDATE_GOLDEN=1 ctest -R 'golden.$wanted\$' and review git diff" >&2
+    exit 1
+    ;;
+esac
