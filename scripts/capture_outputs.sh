@@ -209,6 +209,20 @@ for c in aborts divides_by_zero fails null_dereference overflows_stack passes pr
   done
 done
 case_ "crash in a run" crash -- "$crash" $one passes fails null_dereference
+for c in aborts divides_by_zero null_dereference overflows_stack; do
+  case_ "crash $c terse" crash "$gate" -- "$crash" -Zunstable-options --format terse $one "$log" \
+    --exact "crash::$c"
+done
+# A failure, then a crash, then a check never started; a crash with two workers while the other
+# check sleeps; a crash with several checks never started; a crash without capture.
+for fmt in pretty terse json junit; do
+  case_ "crash after a failure $fmt" crash "$gate" -- "$crash" -Zunstable-options --format "$fmt" \
+    $one "$log" fails null_dereference passes
+  case_ "crash beside a sleeper $fmt" crash "$gate" -- "$crash" -Zunstable-options --format "$fmt" \
+    --test-threads=2 "$log" null_dereference sleeps
+done
+case_ "crash before three" crash -- "$crash" $one null_dereference passes prints sleeps
+case_ "crash nocapture" crash -- "$crash" $one --nocapture null_dereference
 for p in registered_checks registered_checks_mixed registered_checks_twin registered_checks_messages \
   capture_threads_program; do
   for fmt in pretty json; do

@@ -12,6 +12,7 @@
 
 #include "tests/support/child_process.hpp"
 #include "tests/support/normalise.hpp"
+#include "tests/support/sanitized.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace e2e {
@@ -19,12 +20,6 @@ namespace {
 
 using namespace testsupport;
 using namespace std::chrono_literals;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 ChildResult bake(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   return run_program(E2E_SCENERY_BAKE_PATH, "scenery-bake", args, env);

@@ -70,8 +70,8 @@ std::string normalise(std::string_view text, const Masks& masks) {
     out = replace_pattern(out, "finished in +.+s", "finished in X.XXs");
     out = replace_pattern(out, "<+.+s>", "<X.XXXs>");
   }
-  if (masks.report_times) {
-    out = replace_pattern(out, "\"exec_time\": %", "\"exec_time\": X");
+  if (masks.exec_times) out = replace_pattern(out, "\"exec_time\": %", "\"exec_time\": X");
+  if (masks.junit_times) {
     out = replace_pattern(out, "time=\"%\"", "time=\"X\"");
     out = replace_pattern(out, "timestamp=\"~\"", "timestamp=\"X\"");
   }

@@ -19,9 +19,10 @@ struct Masks {
   /// The line and column after this text: with ".cpp", "runner/x.cpp:12:7" becomes
   /// "runner/x.cpp:L:C"; nothing when unset.
   std::optional<std::string> positions_after = ".cpp";
-  /// The machine formats' times: JSON's "exec_time": 0.01 becomes "exec_time": X, JUnit's
-  /// time="0.01" time="X" and timestamp="..." timestamp="X".
-  bool report_times = false;
+  /// JSON's times: "exec_time": 0.01 becomes "exec_time": X.
+  bool exec_times = false;
+  /// JUnit's times: time="0.01" becomes time="X" and timestamp="..." timestamp="X".
+  bool junit_times = false;
   /// Addresses: 0x and six or more hexadecimal digits become 0xADDR.
   bool addresses = false;
   /// The long-running notice's "after 60.0 s" becomes "after X.X s".
@@ -37,7 +38,8 @@ inline Masks golden_masks() {
   return {.times = true,
           .thread_ids = true,
           .positions_after = std::nullopt,
-          .report_times = true,
+          .exec_times = true,
+          .junit_times = true,
           .addresses = true,
           .waits = true};
 }
