@@ -193,6 +193,43 @@ case_ "probe refuse" plain PROBE_REFUSE_THREADS=11 -- "$probe" --test-threads=2 
 case_ "probe refuse eperm" plain PROBE_REFUSE_THREADS=1 -- "$probe" $one passes
 case_ "probe min stack" plain SCENERY_CHECK_MIN_STACK=1048576 -- "$probe" --show-output --exact probe::stack_size
 case_ "probe fail-fast" plain "$gate" -- "$probe" -Zunstable-options --fail-fast $one fails passes
+# With two workers fail-fast does not wait for sleeps_forever, which would keep the run an hour.
+case_ "probe fail-fast two workers" plain "$gate" -- "$probe" -Zunstable-options --fail-fast \
+  --test-threads=2 sleeps_forever fails
+case_ "probe one worker" plain -- "$probe" $one passes prints starts_thread
+case_ "probe failure" plain -- "$probe" --test-threads 1 fails passes
+case_ "probe terse failure" plain -- "$probe" -q $one passes fails prints
+case_ "probe show-output" plain -- "$probe" $one --show-output starts_thread passes prints
+case_ "probe no-capture" plain -- "$probe" --no-capture $one prints fails
+case_ "probe nocapture" plain -- "$probe" --nocapture $one prints fails
+case_ "probe nocapture empty variable" plain SCENERY_CHECK_NOCAPTURE= -- "$probe" $one prints fails
+case_ "probe nocapture variable" plain SCENERY_CHECK_NOCAPTURE=yes -- "$probe" $one prints fails
+case_ "probe nocapture variable 0" plain SCENERY_CHECK_NOCAPTURE=0 -- "$probe" $one prints
+# A failure after the check's result was sent, with one worker and with two (where a worker
+# without exit work left is joined only after its result was reported).
+case_ "probe after_success" plain -- "$probe" $one after_success
+case_ "probe after_success two workers" plain -- "$probe" --test-threads=2 after_success
+case_ "probe bench" plain -- "$probe" --bench $one fails sleeps_forever
+case_ "probe bench test" plain -- "$probe" --bench --test $one passes
+case_ "probe nothing selected" plain -- "$probe" no_such_check
+case_ "probe shuffle" plain "$gate" -- "$probe" -Zunstable-options --shuffle-seed=42 $one \
+  --skip=sleeps_forever --skip=slow --skip=fails --skip=after --skip=stack --skip=aborts
+case_ "probe env SCENERY_CHECK_SHUFFLE_SEED=abc" plain "$gate" SCENERY_CHECK_SHUFFLE_SEED=abc -- \
+  "$probe" -Zunstable-options
+case_ "probe env SCENERY_CHECK_TIME_UNIT=200,100" plain "$gate" SCENERY_CHECK_TIME_UNIT=200,100 -- \
+  "$probe" -Zunstable-options --report-time
+case_ "probe env SCENERY_CHECK_THREADS=0" plain SCENERY_CHECK_THREADS=0 -- "$probe" passes
+case_ "probe env SCENERY_CHECK_THREADS=many" plain SCENERY_CHECK_THREADS=many -- "$probe" passes
+case_ "probe env list SCENERY_CHECK_THREADS=0" plain SCENERY_CHECK_THREADS=0 -- "$probe" --list passes
+case_ "probe logfile time" plain "$gate" -- "$probe" -Zunstable-options --report-time "$log" $one \
+  passes
+case_ "probe logfile bad" plain -- "$probe" --logfile "$work/no/such/dir.log" passes
+case_ "probe list logfile" plain -- "$probe" --list --logfile "$work/log" pass prints
+case_ "probe list junit" plain "$gate" -- "$probe" -Zunstable-options --format=junit --list passes
+case_ "probe list terse" plain -- "$probe" --list -q pass prints
+case_ "probe list nothing" plain -- "$probe" --list nothing
+case_ "probe list json" plain "$gate" -- "$probe" -Zunstable-options --format json --list \
+  --exact probe::fails
 fault="$programs/e2e_fault_probe"
 for c in fails passes stack_size terminates_in_thread throws_through_noexcept; do
   case_ "fault $c" plain -- "$fault" $one --show-output --exact "fault::$c"
