@@ -90,7 +90,12 @@ case_() {
         exit 77
       fi
       ;;
-    goldens) mkdir -p "$goldens/$(dirname "$name")"; out="$goldens/$name.txt"; : >"$out" ;;
+    goldens)
+      mkdir -p "$goldens/$(dirname "$name")"
+      out="$goldens/$name.txt.new"
+      : >"$out"
+      echo "$name.txt" >>"$work/names"
+      ;;
   esac
   terminfo
   rm -f "$work/log"
@@ -109,12 +114,14 @@ case_() {
     if [ "$kind" = sort ]; then mask <"$work/stderr" | LC_ALL=C sort; else mask <"$work/stderr"; fi
     if [ -f "$work/log" ]; then echo "--- log"; mask <"$work/log"; fi
   } >>"$out"
+  # Each golden replaced whole, so that a test running meanwhile reads the old or the new one.
+  if [ "$mode" = goldens ]; then mv "$out" "$goldens/$name.txt"; fi
 }
 
 case "$mode" in
   all) : >"$out" ;;
   check) out="$work/actual"; : >"$out"; found="" ;;
-  goldens) rm -rf "$goldens" ;;
+  goldens) : >"$work/names" ;;
   list) : >"$work/names" ;;
 esac
 one="--test-threads=1"
@@ -275,7 +282,16 @@ case "$mode" in
     cat "$work/names"
     ;;
   all) echo "$(grep -c '^=== ' "$out") runs captured in $out" >&2 ;;
-  goldens) echo "$(find "$goldens" -name '*.txt' | wc -l) goldens written in $goldens" >&2 ;;
+  goldens)
+    # The goldens of cases no longer in the list go.
+    (cd "$goldens" && find . -name '*.txt' | sed 's|^\./||' | LC_ALL=C sort) >"$work/present"
+    LC_ALL=C sort "$work/names" | LC_ALL=C comm -23 "$work/present" - | while read -r stale; do
+      rm "$goldens/$stale"
+      echo "removed $goldens/$stale" >&2
+    done
+    find "$goldens" -type d -empty -delete
+    echo "$(wc -l <"$work/names") goldens written in $goldens" >&2
+    ;;
   check)
     [ -n "$found" ] || { echo "no case named $wanted" >&2; exit 2; }
     golden="$goldens/$wanted.txt"
