@@ -146,6 +146,8 @@ done
 case_ "bake two workers" sort -- "$bake" --test-threads=2
 case_ "bake default workers" sort -- "$bake"
 case_ "bake env threads" sort SCENERY_CHECK_THREADS=3 -- "$bake"
+# Terse with two workers: a mark per check, whatever their order.
+case_ "bake terse two workers" plain -- "$bake" --format=terse --test-threads=2
 case_ "bake shuffle" plain "$gate" -- "$bake" -Zunstable-options --shuffle-seed 7 $one
 case_ "bake shuffle json" plain "$gate" -- "$bake" -Zunstable-options --shuffle-seed=18446744073709551615 --format json $one
 case_ "bake shuffle env" plain "$gate" SCENERY_CHECK_SHUFFLE_SEED=3 -- "$bake" -Zunstable-options $one
