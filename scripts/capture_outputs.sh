@@ -243,6 +243,7 @@ fault="$programs/e2e_fault_probe"
 for c in fails passes stack_size terminates_in_thread throws_through_noexcept; do
   case_ "fault $c" plain -- "$fault" $one --show-output --exact "fault::$c"
 done
+case_ "fault nocapture logfile" plain -- "$fault" $one --no-capture "$log" fails passes
 # A hundred threads print at once: their lines in any order.
 case_ "fault hundred_threads" sort -- "$fault" $one --show-output --exact fault::hundred_threads
 crash="$programs/e2e_crash_probe"
