@@ -278,6 +278,27 @@ for p in registered_checks registered_checks_mixed registered_checks_twin regist
   case_ "$p list" plain -- "$programs/$p" --list
   case_ "$p backtrace" plain SCENERY_BACKTRACE=1 -- "$programs/$p" $one
 done
+# Threads that checks start, and the C library's streams (C_STDIO=1), captured and not.
+threads="$programs/capture_threads_program"
+for fmt in pretty json junit; do
+  case_ "capture_threads_program show $fmt" plain "$gate" -- "$threads" -Zunstable-options \
+    --format "$fmt" --test-threads 1 --show-output
+done
+case_ "capture_threads_program nocapture" plain -- "$threads" --nocapture --test-threads 1
+case_ "capture_threads_program main thread prints" plain MAIN_THREAD_PRINTS=1 -- "$threads" \
+  --test-threads 1 --show-output std_thread
+case_ "capture_threads_program outlives" plain OUTLIVES=1 -- "$threads" --test-threads 1 \
+  --show-output
+case_ "capture_threads_program stdio show" plain C_STDIO=1 -- "$threads" --test-threads 1 \
+  --show-output
+case_ "capture_threads_program stdio nocapture" plain C_STDIO=1 -- "$threads" --nocapture \
+  --test-threads 1
+case_ "capture_threads_program stdio main printfs" plain C_STDIO=1 MAIN_PRINTFS=1 -- "$threads" \
+  --test-threads 1 --exact stdio::started_thread
+case_ "capture_threads_program stdio own stdout" plain C_STDIO=1 OWN_STDOUT=1 -- "$threads" \
+  --test-threads 1 --show-output --exact stdio::interleaved
+case_ "capture_threads_program stdio abort" crash C_STDIO=1 ABORT_WITH_A_BUFFER=1 -- "$threads" \
+  --test-threads 1 stdio::with_a_buffer
 case "$mode" in
   list)
     twins="$(LC_ALL=C sort "$work/names" | uniq -d)"
