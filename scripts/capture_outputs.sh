@@ -278,6 +278,22 @@ for p in registered_checks registered_checks_mixed registered_checks_twin regist
   case_ "$p list" plain -- "$programs/$p" --list
   case_ "$p backtrace" plain SCENERY_BACKTRACE=1 -- "$programs/$p" $one
 done
+# The programs of self-registering checks read CHECKRUN_ settings: their machine formats behind
+# that gate, a run of a few, and the listing in terse form.
+for p in registered_checks registered_checks_mixed registered_checks_messages; do
+  case_ "$p json gated" plain CHECKRUN_CHECK_UNSTABLE=1 -- "$programs/$p" -Zunstable-options \
+    --format json $one
+  case_ "$p terse list" plain -- "$programs/$p" --list --format terse
+done
+case_ "registered_checks exact" plain -- "$programs/registered_checks" --exact \
+  named::module::alpha registered_checks_steps::steps_that_hold
+# A program whose main names its settings PORTCHECK_.
+prefix="$programs/settings_prefix_program"
+case_ "settings_prefix_program threads" plain PORTCHECK_CHECK_THREADS=0 -- "$prefix"
+case_ "settings_prefix_program other prefix" plain SCENERY_CHECK_THREADS=0 -- "$prefix" passes
+case_ "settings_prefix_program other backtrace" plain SCENERY_BACKTRACE=1 -- "$prefix" fails
+case_ "settings_prefix_program gate" plain -- "$prefix" -Z unstable-options
+case_ "settings_prefix_program help" plain -- "$prefix" --help
 # Threads that checks start, and the C library's streams (C_STDIO=1), captured and not.
 threads="$programs/capture_threads_program"
 for fmt in pretty json junit; do
