@@ -148,6 +148,13 @@ case_ "bake default workers" sort -- "$bake"
 case_ "bake env threads" sort SCENERY_CHECK_THREADS=3 -- "$bake"
 # Terse with two workers: a mark per check, whatever their order.
 case_ "bake terse two workers" plain -- "$bake" --format=terse --test-threads=2
+# The build system's shards and filter: a shard's counts are its own; a shard of a selection.
+for index in 0 2; do
+  case_ "bake shard $index of 3" plain TEST_TOTAL_SHARDS=3 TEST_SHARD_INDEX=$index -- "$bake" $one
+done
+case_ "bake shard of a selection" plain TEST_TOTAL_SHARDS=2 TEST_SHARD_INDEX=1 -- "$bake" \
+  --exact tests::parse_hex_u32_rejects_decimal
+case_ "bake testbridge filter" plain TESTBRIDGE_TEST_ONLY=parse_hex -- "$bake" $one
 case_ "bake shuffle" plain "$gate" -- "$bake" -Zunstable-options --shuffle-seed 7 $one
 case_ "bake shuffle json" plain "$gate" -- "$bake" -Zunstable-options --shuffle-seed=18446744073709551615 --format json $one
 case_ "bake shuffle env" plain "$gate" SCENERY_CHECK_SHUFFLE_SEED=3 -- "$bake" -Zunstable-options $one
