@@ -17,7 +17,8 @@
 #   capture_outputs.sh --goldens BUILD_DIR     every golden rewritten, stale ones removed
 #
 # Runs with several workers print results in the order checks finish, so they use one worker;
-# the few that need two compare their lines sorted.
+# the few that need more compare their lines sorted (kind sort), unless only one check's result
+# can come first.
 set -uo pipefail
 usage="usage: capture_outputs.sh BUILD_DIR OUT_FILE | --list | --check NAME BUILD_DIR [SANITIZER] | --goldens BUILD_DIR"
 root="$(cd "$(dirname "$0")/.." && pwd)"
