@@ -1,20 +1,41 @@
 #!/usr/bin/env bash
-# Runs the built programs of checks over a fixed set of arguments and environments and writes
-# every run's standard output, standard error, exit status and log file into one file, with
-# what changes from run to run masked (durations, thread ids, addresses). Two builds that behave
-# the same give the same file, so a restructuring step is checked with
+# The end-to-end scenarios: the built programs of checks run over a fixed set of arguments and
+# environments, each run's standard output, standard error, exit status and log file written as
+# one section, with what changes from run to run masked (durations, thread ids, addresses,
+# paths) by the tests' masker (tests/support/mask_output). The case list below is the one list of
+# scenarios: each case is also a golden file, tests/golden/e2e/PROGRAM/SCENARIO.txt, and a CTest
+# test, golden.PROGRAM/SCENARIO, that runs it and compares it with its golden byte for byte. The
+# goldens in the order of --list, put together, are the file of the first form.
 #
-#   bash scripts/capture_outputs.sh build/normal before.txt    # before the step
-#   bash scripts/capture_outputs.sh build/normal after.txt     # after it
-#   diff before.txt after.txt
+#   capture_outputs.sh BUILD_DIR OUT_FILE      every case into one file; two builds that behave
+#                                              the same give the same file
+#   capture_outputs.sh --list                  the cases' names, PROGRAM/SCENARIO, one a line
+#   capture_outputs.sh --check NAME BUILD_DIR [SANITIZER]
+#                                              one case against its golden (the CTest test);
+#                                              with SCENERY_UPDATE_GOLDEN=1 the golden is
+#                                              rewritten first
+#   capture_outputs.sh --goldens BUILD_DIR     every golden rewritten, stale ones removed
 #
 # Runs with several workers print results in the order checks finish, so they use one worker;
-# the few that need two compare their lines sorted.
+# the few that need more compare their lines sorted (kind sort), unless only one check's result
+# can come first.
 set -uo pipefail
-build="${1:?usage: capture_outputs.sh BUILD_DIR OUT_FILE}"
-out="${2:?usage: capture_outputs.sh BUILD_DIR OUT_FILE}"
-build="$(cd "$build" && pwd)"
+usage="usage: capture_outputs.sh BUILD_DIR OUT_FILE | --list | --check NAME BUILD_DIR [SANITIZER] | --goldens BUILD_DIR"
 root="$(cd "$(dirname "$0")/.." && pwd)"
+goldens="$root/tests/golden/e2e"
+mode=all wanted="" sanitizer="" out=""
+case "${1:-}" in
+  --list) mode=list build=/nonexistent ;;
+  --check)
+    mode=check wanted="${2:?$usage}" build="${3:?$usage}" sanitizer="${4:-}" ;;
+  --goldens) mode=goldens build="${2:?$usage}" ;;
+  *) mode=all build="${1:?$usage}" out="${2:?$usage}" ;;
+esac
+if [ "$mode" != list ]; then
+  build="$(cd "$build" && pwd)" || exit 2
+  masker="$build/tests/support/mask_output"
+  [ -x "$masker" ] || { echo "no masker at $masker: build the tests first" >&2; exit 2; }
+fi
 bake="$build/src/bin/scenery-bake/scenery-bake"
 programs="$build/tests/programs"
 work="$(mktemp -d)"
@@ -22,27 +43,62 @@ trap 'rm -rf "$work"' EXIT
 ulimit -c 0  # the crashing probes end by their signal; no core files
 gate="SCENERY_CHECK_UNSTABLE=1"
 
-# Terminal descriptions of the fixtures, for the coloured runs.
-for f in "$root"/tests/terminal/fixtures/*.ti; do tic -x -o "$work/terminfo" "$f" >/dev/null 2>&1; done
-
-mask() {
-  sed -E \
-    -e 's/finished in [0-9]+\.[0-9]+s/finished in X.XXs/g' \
-    -e 's/<[0-9]+\.[0-9]+s>/<X.XXXs>/g' \
-    -e 's/"exec_time": [0-9.e+-]+/"exec_time": X/g' \
-    -e 's/time="[0-9.]+"/time="X"/g' \
-    -e 's/timestamp="[^"]*"/timestamp="X"/g' \
-    -e "s/' \\([0-9]+\\) failed at/' (TID) failed at/g" \
-    -e 's/0x[0-9a-f]{6,}/0xADDR/g' \
-    -e 's/after [0-9]+\.[0-9] s/after X.X s/g'
+# Terminal descriptions of the fixtures, for the coloured runs; compiled before the first run.
+terminfo() {
+  [ -d "$work/terminfo" ] && return
+  mkdir -p "$work/terminfo"
+  for f in "$root"/tests/terminal/fixtures/*.ti; do tic -x -o "$work/terminfo" "$f" >/dev/null 2>&1; done
 }
 
-# case LABEL SORT ENV... -- PROGRAM ARGS...
+# The build and the temporary directory are named BUILD and WORK, so that goldens hold no path of
+# this machine.
+mask() { "$masker" "$build" BUILD "$work" WORK; }
+
+# A case's name: the program's file name, a slash, and the label after its first word with the
+# dashes that start a word dropped, words joined by "_" and characters other than letters,
+# digits and ._=,+- as "_". "bake error --test-threads -1" of scenery-bake is
+# scenery-bake/error_test-threads_1.
+case_name() {
+  local program="$1" label="$2" w words=()
+  for w in ${label#* }; do
+    while [ "${w#-}" != "$w" ]; do w="${w#-}"; done
+    words+=("$w")
+  done
+  local IFS=_ scenario
+  scenario="${words[*]}"
+  echo "$(basename "$program")/${scenario//[^A-Za-z0-9._=,+-]/_}"
+}
+
+# case LABEL KIND ENV... -- PROGRAM ARGS...
+# KIND is plain, sort (the lines of standard output and error sorted) or crash (a check dies by a
+# signal: in a sanitizer build the sanitizer takes the signal and reports it with bytes of its
+# own, so the golden, made in a normal build, is not compared there).
 case_() {
-  local label="$1" sort="$2"; shift 2
+  local label="$1" kind="$2"; shift 2
   local env=()
   while [ "$1" != "--" ]; do env+=("$1"); shift; done
   shift
+  local name
+  name="$(case_name "$1" "$label")"
+  case "$mode" in
+    list) echo "$name" >>"$work/names"; return ;;
+    check)
+      [ "$name" = "$wanted" ] || return
+      found=1
+      if [ "$kind" = crash ] && [ -n "$sanitizer" ]; then
+        echo "skipped: a check of this case dies by a signal, which the $sanitizer sanitizer" \
+          "takes and reports in bytes of its own; the golden is compared in a normal build"
+        exit 77
+      fi
+      ;;
+    goldens)
+      mkdir -p "$goldens/$(dirname "$name")"
+      out="$goldens/$name.txt.new"
+      : >"$out"
+      echo "$name.txt" >>"$work/names"
+      ;;
+  esac
+  terminfo
   rm -f "$work/log"
   # In a subshell of its own, so that the shell's note of a crash does not land on the terminal.
   local status
@@ -50,18 +106,25 @@ case_() {
     </dev/null; echo $?) 2>/dev/null)"
   {
     echo "=== $label"
-    echo "--- env: ${env[*]//$work/WORK}"
-    echo "--- args: ${*:2}" | sed "s|$work|WORK|g"
+    echo "--- env: ${env[*]}" | mask
+    echo "--- args: ${*:2}" | mask
     echo "--- status: $status"
     echo "--- stdout"
-    if [ "$sort" = sort ]; then mask <"$work/stdout" | LC_ALL=C sort; else mask <"$work/stdout"; fi
+    if [ "$kind" = sort ]; then mask <"$work/stdout" | LC_ALL=C sort; else mask <"$work/stdout"; fi
     echo "--- stderr"
-    if [ "$sort" = sort ]; then mask <"$work/stderr" | LC_ALL=C sort; else mask <"$work/stderr"; fi
+    if [ "$kind" = sort ]; then mask <"$work/stderr" | LC_ALL=C sort; else mask <"$work/stderr"; fi
     if [ -f "$work/log" ]; then echo "--- log"; mask <"$work/log"; fi
   } >>"$out"
+  # Each golden replaced whole, so that a test running meanwhile reads the old or the new one.
+  if [ "$mode" = goldens ]; then mv "$out" "$goldens/$name.txt"; fi
 }
 
-: >"$out"
+case "$mode" in
+  all) : >"$out" ;;
+  check) out="$work/actual"; : >"$out"; found="" ;;
+  goldens) : >"$work/names" ;;
+  list) : >"$work/names" ;;
+esac
 one="--test-threads=1"
 log="--logfile=$work/log"
 
@@ -84,6 +147,15 @@ done
 case_ "bake two workers" sort -- "$bake" --test-threads=2
 case_ "bake default workers" sort -- "$bake"
 case_ "bake env threads" sort SCENERY_CHECK_THREADS=3 -- "$bake"
+# Terse with two workers: a mark per check, whatever their order.
+case_ "bake terse two workers" plain -- "$bake" --format=terse --test-threads=2
+# The build system's shards and filter: a shard's counts are its own; a shard of a selection.
+for index in 0 2; do
+  case_ "bake shard $index of 3" plain TEST_TOTAL_SHARDS=3 TEST_SHARD_INDEX=$index -- "$bake" $one
+done
+case_ "bake shard of a selection" plain TEST_TOTAL_SHARDS=2 TEST_SHARD_INDEX=1 -- "$bake" \
+  --exact tests::parse_hex_u32_rejects_decimal
+case_ "bake testbridge filter" plain TESTBRIDGE_TEST_ONLY=parse_hex -- "$bake" $one
 case_ "bake shuffle" plain "$gate" -- "$bake" -Zunstable-options --shuffle-seed 7 $one
 case_ "bake shuffle json" plain "$gate" -- "$bake" -Zunstable-options --shuffle-seed=18446744073709551615 --format json $one
 case_ "bake shuffle env" plain "$gate" SCENERY_CHECK_SHUFFLE_SEED=3 -- "$bake" -Zunstable-options $one
@@ -138,20 +210,74 @@ case_ "probe refuse" plain PROBE_REFUSE_THREADS=11 -- "$probe" --test-threads=2 
 case_ "probe refuse eperm" plain PROBE_REFUSE_THREADS=1 -- "$probe" $one passes
 case_ "probe min stack" plain SCENERY_CHECK_MIN_STACK=1048576 -- "$probe" --show-output --exact probe::stack_size
 case_ "probe fail-fast" plain "$gate" -- "$probe" -Zunstable-options --fail-fast $one fails passes
+# With two workers fail-fast does not wait for sleeps_forever, which would keep the run an hour.
+case_ "probe fail-fast two workers" plain "$gate" -- "$probe" -Zunstable-options --fail-fast \
+  --test-threads=2 sleeps_forever fails
+case_ "probe one worker" plain -- "$probe" $one passes prints starts_thread
+case_ "probe failure" plain -- "$probe" --test-threads 1 fails passes
+case_ "probe terse failure" plain -- "$probe" -q $one passes fails prints
+case_ "probe show-output" plain -- "$probe" $one --show-output starts_thread passes prints
+case_ "probe no-capture" plain -- "$probe" --no-capture $one prints fails
+case_ "probe nocapture" plain -- "$probe" --nocapture $one prints fails
+case_ "probe nocapture empty variable" plain SCENERY_CHECK_NOCAPTURE= -- "$probe" $one prints fails
+case_ "probe nocapture variable" plain SCENERY_CHECK_NOCAPTURE=yes -- "$probe" $one prints fails
+case_ "probe nocapture variable 0" plain SCENERY_CHECK_NOCAPTURE=0 -- "$probe" $one prints
+# A failure after the check's result was sent, with one worker and with two (where a worker
+# without exit work left is joined only after its result was reported).
+case_ "probe after_success" plain -- "$probe" $one after_success
+case_ "probe after_success two workers" plain -- "$probe" --test-threads=2 after_success
+case_ "probe bench" plain -- "$probe" --bench $one fails sleeps_forever
+case_ "probe bench test" plain -- "$probe" --bench --test $one passes
+case_ "probe nothing selected" plain -- "$probe" no_such_check
+case_ "probe shuffle" plain "$gate" -- "$probe" -Zunstable-options --shuffle-seed=42 $one \
+  --skip=sleeps_forever --skip=slow --skip=fails --skip=after --skip=stack --skip=aborts
+case_ "probe env SCENERY_CHECK_SHUFFLE_SEED=abc" plain "$gate" SCENERY_CHECK_SHUFFLE_SEED=abc -- \
+  "$probe" -Zunstable-options
+case_ "probe env SCENERY_CHECK_TIME_UNIT=200,100" plain "$gate" SCENERY_CHECK_TIME_UNIT=200,100 -- \
+  "$probe" -Zunstable-options --report-time
+case_ "probe env SCENERY_CHECK_THREADS=0" plain SCENERY_CHECK_THREADS=0 -- "$probe" passes
+case_ "probe env SCENERY_CHECK_THREADS=many" plain SCENERY_CHECK_THREADS=many -- "$probe" passes
+case_ "probe env list SCENERY_CHECK_THREADS=0" plain SCENERY_CHECK_THREADS=0 -- "$probe" --list passes
+case_ "probe logfile time" plain "$gate" -- "$probe" -Zunstable-options --report-time "$log" $one \
+  passes
+case_ "probe logfile bad" plain -- "$probe" --logfile "$work/no/such/dir.log" passes
+case_ "probe list logfile" plain -- "$probe" --list --logfile "$work/log" pass prints
+case_ "probe list junit" plain "$gate" -- "$probe" -Zunstable-options --format=junit --list passes
+case_ "probe list terse" plain -- "$probe" --list -q pass prints
+case_ "probe list nothing" plain -- "$probe" --list nothing
+case_ "probe list json" plain "$gate" -- "$probe" -Zunstable-options --format json --list \
+  --exact probe::fails
 fault="$programs/e2e_fault_probe"
 for c in fails passes stack_size terminates_in_thread throws_through_noexcept; do
   case_ "fault $c" plain -- "$fault" $one --show-output --exact "fault::$c"
 done
+case_ "fault nocapture logfile" plain -- "$fault" $one --no-capture "$log" fails passes
 # A hundred threads print at once: their lines in any order.
 case_ "fault hundred_threads" sort -- "$fault" $one --show-output --exact fault::hundred_threads
 crash="$programs/e2e_crash_probe"
 for c in aborts divides_by_zero fails null_dereference overflows_stack passes prints_bad_memory; do
+  kind=crash
+  if [ "$c" = fails ] || [ "$c" = passes ]; then kind=plain; fi
   for fmt in pretty json junit; do
-    case_ "crash $c $fmt" plain "$gate" -- "$crash" -Zunstable-options --format "$fmt" $one \
+    case_ "crash $c $fmt" "$kind" "$gate" -- "$crash" -Zunstable-options --format "$fmt" $one \
       "$log" --exact "crash::$c"
   done
 done
-case_ "crash in a run" plain -- "$crash" $one passes fails null_dereference
+case_ "crash in a run" crash -- "$crash" $one passes fails null_dereference
+for c in aborts divides_by_zero null_dereference overflows_stack; do
+  case_ "crash $c terse" crash "$gate" -- "$crash" -Zunstable-options --format terse $one "$log" \
+    --exact "crash::$c"
+done
+# A failure, then a crash, then a check never started; a crash with two workers while the other
+# check sleeps; a crash with several checks never started; a crash without capture.
+for fmt in pretty terse json junit; do
+  case_ "crash after a failure $fmt" crash "$gate" -- "$crash" -Zunstable-options --format "$fmt" \
+    $one "$log" fails null_dereference passes
+  case_ "crash beside a sleeper $fmt" crash "$gate" -- "$crash" -Zunstable-options --format "$fmt" \
+    --test-threads=2 "$log" null_dereference sleeps
+done
+case_ "crash before three" crash -- "$crash" $one null_dereference passes prints sleeps
+case_ "crash nocapture" crash -- "$crash" $one --nocapture null_dereference
 for p in registered_checks registered_checks_mixed registered_checks_twin registered_checks_messages \
   capture_threads_program; do
   for fmt in pretty json; do
@@ -160,4 +286,71 @@ for p in registered_checks registered_checks_mixed registered_checks_twin regist
   case_ "$p list" plain -- "$programs/$p" --list
   case_ "$p backtrace" plain SCENERY_BACKTRACE=1 -- "$programs/$p" $one
 done
-echo "$(grep -c '^=== ' "$out") runs captured in $out" >&2
+# The programs of self-registering checks read CHECKRUN_ settings: their machine formats behind
+# that gate, a run of a few, and the listing in terse form.
+for p in registered_checks registered_checks_mixed registered_checks_messages; do
+  case_ "$p json gated" plain CHECKRUN_CHECK_UNSTABLE=1 -- "$programs/$p" -Zunstable-options \
+    --format json $one
+  case_ "$p terse list" plain -- "$programs/$p" --list --format terse
+done
+case_ "registered_checks exact" plain -- "$programs/registered_checks" --exact \
+  named::module::alpha registered_checks_steps::steps_that_hold
+# A program whose main names its settings PORTCHECK_.
+prefix="$programs/settings_prefix_program"
+case_ "settings_prefix_program threads" plain PORTCHECK_CHECK_THREADS=0 -- "$prefix"
+case_ "settings_prefix_program other prefix" plain SCENERY_CHECK_THREADS=0 -- "$prefix" passes
+case_ "settings_prefix_program other backtrace" plain SCENERY_BACKTRACE=1 -- "$prefix" fails
+case_ "settings_prefix_program gate" plain -- "$prefix" -Z unstable-options
+case_ "settings_prefix_program help" plain -- "$prefix" --help
+# Threads that checks start, and the C library's streams (C_STDIO=1), captured and not.
+threads="$programs/capture_threads_program"
+for fmt in pretty json junit; do
+  case_ "capture_threads_program show $fmt" plain "$gate" -- "$threads" -Zunstable-options \
+    --format "$fmt" --test-threads 1 --show-output
+done
+case_ "capture_threads_program nocapture" plain -- "$threads" --nocapture --test-threads 1
+case_ "capture_threads_program main thread prints" plain MAIN_THREAD_PRINTS=1 -- "$threads" \
+  --test-threads 1 --show-output std_thread
+case_ "capture_threads_program outlives" plain OUTLIVES=1 -- "$threads" --test-threads 1 \
+  --show-output
+case_ "capture_threads_program stdio show" plain C_STDIO=1 -- "$threads" --test-threads 1 \
+  --show-output
+case_ "capture_threads_program stdio nocapture" plain C_STDIO=1 -- "$threads" --nocapture \
+  --test-threads 1
+case_ "capture_threads_program stdio main printfs" plain C_STDIO=1 MAIN_PRINTFS=1 -- "$threads" \
+  --test-threads 1 --exact stdio::started_thread
+case_ "capture_threads_program stdio own stdout" plain C_STDIO=1 OWN_STDOUT=1 -- "$threads" \
+  --test-threads 1 --show-output --exact stdio::interleaved
+case_ "capture_threads_program stdio abort" crash C_STDIO=1 ABORT_WITH_A_BUFFER=1 -- "$threads" \
+  --test-threads 1 stdio::with_a_buffer
+case "$mode" in
+  list)
+    twins="$(LC_ALL=C sort "$work/names" | uniq -d)"
+    [ -z "$twins" ] || { echo "cases with the same name: $twins" >&2; exit 1; }
+    cat "$work/names"
+    ;;
+  all) echo "$(grep -c '^=== ' "$out") runs captured in $out" >&2 ;;
+  goldens)
+    # The goldens of cases no longer in the list go.
+    (cd "$goldens" && find . -name '*.txt' | sed 's|^\./||' | LC_ALL=C sort) >"$work/present"
+    LC_ALL=C sort "$work/names" | LC_ALL=C comm -23 "$work/present" - | while read -r stale; do
+      rm "$goldens/$stale"
+      echo "removed $goldens/$stale" >&2
+    done
+    find "$goldens" -type d -empty -delete
+    echo "$(wc -l <"$work/names") goldens written in $goldens" >&2
+    ;;
+  check)
+    [ -n "$found" ] || { echo "no case named $wanted" >&2; exit 2; }
+    golden="$goldens/$wanted.txt"
+    if [ -n "${SCENERY_UPDATE_GOLDEN+set}" ]; then mkdir -p "$(dirname "$golden")"; cp "$out" "$golden"; fi
+    if [ ! -f "$golden" ]; then
+      echo "no golden file $golden: write it with SCENERY_UPDATE_GOLDEN=1" >&2
+      exit 1
+    fi
+    diff -u --label "golden $wanted" --label "this run" "$golden" "$out" && exit 0
+    echo "the run differs from tests/golden/e2e/$wanted.txt; if the change is meant, rewrite it with" \
+      "SCENERY_UPDATE_GOLDEN=1 ctest -R 'golden.$wanted\$' and review git diff" >&2
+    exit 1
+    ;;
+esac

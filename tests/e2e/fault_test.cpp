@@ -19,6 +19,7 @@
 
 #include "tests/support/child_process.hpp"
 #include "tests/support/normalise.hpp"
+#include "tests/support/sanitized.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace e2e {
@@ -30,11 +31,6 @@ using namespace testsupport;
 constexpr bool THREAD_SANITIZED = true;
 #else
 constexpr bool THREAD_SANITIZED = false;
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = THREAD_SANITIZED;
 #endif
 
 const std::string NOTE =
@@ -193,19 +189,9 @@ TEST_F(FaultStreams, StandardErrorOrInputThatIsClosedOrFails) {
   const std::string log = path("run.log");
   const std::vector<std::string> args = {
       "--test-threads=1", "--no-capture", "--logfile", log, "fails", "passes"};
+  // The bytes of this run with working streams are the golden e2e_fault_probe/nocapture_logfile.
   const ChildResult reference = run(FAULTS, args);
   expect_exit(reference, 101);
-  EXPECT_EQ(normalise(reference.out),
-            "\nrunning 2 tests\n"
-            "test fault::fails ... FAILED\n"
-            "test fault::passes ... ok\n"
-            "\nfailures:\n"
-            "\nfailures:\n"
-            "    fault::fails\n" +
-                result_line("FAILED", 1, 1, 5));
-  EXPECT_EQ(normalise(reference.err),
-            LOG_WARNING +
-                failure_text("fault::fails", "tests/programs/fault_probe_main.cpp", FAILS_MESSAGE));
   const std::string results = read_file(log);
   EXPECT_EQ(results, "failed fault::fails\nok fault::passes\n");
 
@@ -334,29 +320,15 @@ TEST_F(FaultThreads, ProcessLimitRunsChecksOnTheMainThread) {
 // ---------------------------------------------------------------------------------------------
 // Checks that end the process without unwinding
 
-// What the check captured goes to standard output first, then the failure text to standard
-// error, then the process aborts; also when a thread the check started is the one that ends it.
-TEST(FaultAbort, CapturedOutputThenFailureTextThenAbort) {
-  struct Case {
-    std::string check;
-    std::string captured;
-    std::string thread;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"terminates_in_thread", "printed by the check\nprinted by the started thread\n", "<unnamed>",
-       "std::terminate was called without an active exception"},
-      {"throws_through_noexcept", "printed before the throw\n", "fault::throws_through_noexcept",
-       "std::terminate was called with an uncaught exception of type `std::runtime_error`: the "
-       "resource went away"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.check);
-    const ChildResult r = run(FAULTS, {"--test-threads=1", c.check});
+// A check that ends the process without unwinding, also from a thread it started: the process
+// ends by SIGABRT (the bytes, the captured output first, then the failure text, are the goldens
+// e2e_fault_probe/terminates_in_thread and e2e_fault_probe/throws_through_noexcept).
+TEST(FaultAbort, EndsBySigabrt) {
+  for (const std::string check : {"terminates_in_thread", "throws_through_noexcept"}) {
+    SCOPED_TRACE(check);
+    const ChildResult r = run(FAULTS, {"--test-threads=1", check});
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.signal, SIGABRT);
-    EXPECT_EQ(r.out, "\nrunning 1 test\ntest fault::" + c.check + " ... " + c.captured);
-    EXPECT_EQ(normalise(r.err), failure_text(c.thread, "runner/check/failure.cpp", c.message));
   }
 }
 
@@ -467,12 +439,10 @@ TEST(FaultVolume, ManyArgumentsAndThreads) {
     args.push_back("--skip=no_such_skip_" + std::to_string(i));
   }
   const ChildResult filtered = run(BAKE, args);
+  const ChildResult few = run(BAKE, {"--test-threads=1", "parse_hex_u32"});
   expect_exit(filtered, 0);
-  EXPECT_EQ(normalise(filtered.out),
-            "\nrunning 2 tests\n"
-            "test tests::parse_hex_u32_accepts_prefixed_and_bare ... ok\n"
-            "test tests::parse_hex_u32_rejects_decimal ... ok\n" +
-                result_line("ok", 2, 0, 14));
+  EXPECT_TRUE(normalise(few.out).starts_with("\nrunning 2 tests\n")) << few.out;
+  EXPECT_EQ(normalise(filtered.out), normalise(few.out));
   EXPECT_EQ(filtered.err, "");
 
   const ChildResult reference = run(BAKE, {"--test-threads=1"});
@@ -522,8 +492,7 @@ TEST(FaultStack, ExtremeStackSizes) {
   EXPECT_NE(failing.out.find("stack backtrace:\n"), std::string::npos) << failing.out;
   const ChildResult bake = run(BAKE, {"-q"}, {"SCENERY_CHECK_MIN_STACK=1"});
   expect_exit(bake, 0);
-  EXPECT_EQ(normalise(bake.out),
-            "\nrunning 16 tests\n................" + result_line("ok", 16, 0, 0));
+  EXPECT_EQ(normalise(bake.out), normalise(run(BAKE, {"-q"}).out));
 }
 
 // ---------------------------------------------------------------------------------------------

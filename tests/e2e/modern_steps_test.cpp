@@ -10,16 +10,12 @@
 
 #include "tests/support/child_process.hpp"
 #include "tests/support/normalise.hpp"
+#include "tests/support/sanitized.hpp"
 
 namespace {
 
 using testsupport::normalise;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
+using testsupport::SANITIZED;
 
 const std::string SOURCE = "tests/programs/modern_steps.cpp";
 const std::string NOTE =

@@ -1,4 +1,6 @@
-// End-to-end tests of scenery-bake itself: its sixteen checks pass, in the exact reports.
+// End-to-end tests of scenery-bake itself, for what its goldens (scenery-bake/..., in the
+// capture's case list) cannot say: the order of a run with several workers, and standard output
+// closed or failing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,29 +16,6 @@ namespace {
 
 using namespace testsupport;
 
-const std::vector<std::string> NAMES = {
-    "tests::bake_mode_parse_round_trip",
-    "tests::distribution_summary_basic",
-    "tests::distribution_summary_empty_is_none",
-    "tests::distribution_summary_single_value",
-    "tests::format_f32_six_sig_normalises_negative_zero",
-    "tests::format_manifest_contains_all_fields",
-    "tests::format_manifest_strict_mode_label",
-    "tests::modder_allocated_filter_passes_retail_content",
-    "tests::modder_allocated_filter_passes_retail_system_records",
-    "tests::modder_allocated_filter_rejects_modder_range",
-    "tests::parse_hex_u32_accepts_prefixed_and_bare",
-    "tests::parse_hex_u32_rejects_decimal",
-    "tests::parse_landblock_spec_range_rejects_inverted",
-    "tests::parse_landblock_spec_single",
-    "tests::parse_landblock_spec_tessmoor_13x13",
-    "tests::write_placement_line_format_is_jsonl_one_line",
-};
-
-const std::string RESULT =
-    "\ntest result: ok. 16 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in "
-    "X.XXs\n\n";
-
 ChildResult bake(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                  Stream mode = Stream::Pipe) {
   return run_program(E2E_SCENERY_BAKE_PATH, "scenery-bake", args, env, mode);
@@ -48,50 +27,33 @@ void expect_exit(const ChildResult& r, int status) {
   EXPECT_EQ(r.exit_status, status);
 }
 
-// One worker: a line per check in registry order, all ok, status 0.
-TEST(SceneryBake, PrettyOneWorker) {
-  const ChildResult r = bake({"--test-threads=1"});
-  expect_exit(r, 0);
-  EXPECT_EQ(r.err, "");
-  std::string expected = "\nrunning 16 tests\n";
-  for (const std::string& name : NAMES) expected += "test " + name + " ... ok\n";
-  EXPECT_EQ(normalise(r.out), expected + RESULT);
-}
-
-// Several workers: the same lines, the check lines in completion order.
-TEST(SceneryBake, PrettySeveralWorkers) {
-  const ChildResult r = bake({"--test-threads=4"});
-  expect_exit(r, 0);
-  const std::string out = normalise(r.out);
-  const std::string head = "\nrunning 16 tests\n";
-  ASSERT_TRUE(out.starts_with(head)) << out;
-  ASSERT_TRUE(out.ends_with(RESULT)) << out;
-  std::istringstream middle(out.substr(head.size(), out.size() - head.size() - RESULT.size()));
+std::vector<std::string> lines_of(const std::string& text) {
+  std::istringstream in(text);
   std::vector<std::string> lines;
-  for (std::string line; std::getline(middle, line);) lines.push_back(line);
-  std::sort(lines.begin(), lines.end());
-  std::vector<std::string> expected;
-  for (const std::string& name : NAMES) expected.push_back("test " + name + " ... ok");
-  EXPECT_EQ(lines, expected);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
-// Terse: sixteen marks on one line, no progress counter.
-TEST(SceneryBake, Terse) {
-  for (const auto& args :
-       {std::vector<std::string>{"-q"}, {"--format=terse", "--test-threads=2"}}) {
-    const ChildResult r = bake(args);
-    expect_exit(r, 0);
-    EXPECT_EQ(normalise(r.out), "\nrunning 16 tests\n................" + RESULT);
-  }
-}
-
-// The listing shows exactly the sixteen names in registry order.
-TEST(SceneryBake, List) {
-  const ChildResult r = bake({"--list"});
-  expect_exit(r, 0);
-  std::string expected;
-  for (const std::string& name : NAMES) expected += name + ": test\n";
-  EXPECT_EQ(r.out, expected + "\n16 tests, 0 benchmarks\n");
+// Several workers: the lines of the one-worker run (whose bytes are the golden
+// scenery-bake/pretty), the check lines in completion order between the same head and summary.
+TEST(SceneryBake, SeveralWorkersPrintTheLinesOfOne) {
+  const ChildResult one = bake({"--test-threads=1"});
+  const ChildResult several = bake({"--test-threads=4"});
+  expect_exit(one, 0);
+  expect_exit(several, 0);
+  EXPECT_EQ(several.err, "");
+  std::vector<std::string> want = lines_of(normalise(one.out));
+  std::vector<std::string> got = lines_of(normalise(several.out));
+  ASSERT_EQ(got.size(), want.size()) << several.out;
+  ASSERT_GT(want.size(), 5u) << one.out;
+  // "", "running 16 tests", the check lines, "", the result line, "".
+  const auto head = 2;
+  const auto tail = 3;
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + head, want.begin())) << several.out;
+  EXPECT_TRUE(std::equal(got.end() - tail, got.end(), want.end() - tail)) << several.out;
+  std::sort(got.begin() + head, got.end() - tail);
+  std::sort(want.begin() + head, want.end() - tail);
+  EXPECT_EQ(got, want);
 }
 
 // Standard output closed at start still runs (status 0); a full device or a pipe without a

@@ -17,6 +17,7 @@
 
 #include "tests/support/child_process.hpp"
 #include "tests/support/normalise.hpp"
+#include "tests/support/sanitized.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace e2e {
@@ -24,12 +25,6 @@ namespace {
 
 using namespace testsupport;
 using namespace std::chrono_literals;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 #define SKIP_WHEN_SANITIZED() \
   if (SANITIZED) GTEST_SKIP() << "the runner leaves signals to the sanitizer in this build"
@@ -65,10 +60,7 @@ ProbeRun run_probe(const std::vector<std::string>& args, const std::vector<std::
 
 // Times, thread ids and how long an interrupted check ran masked.
 std::string masked(const std::string& text) {
-  static const std::regex exec_time("\"exec_time\": [0-9.e+-]+");
-  static const std::regex ran("after [0-9]+\\.[0-9] s");
-  return normalise(std::regex_replace(std::regex_replace(text, exec_time, "\"exec_time\": X"), ran,
-                                      "after X.X s"));
+  return normalise(text, {.exec_times = true, .waits = true});
 }
 
 const std::string DEPRECATED = "warning: `--logfile` is deprecated";

@@ -12,6 +12,7 @@
 
 #include "tests/support/child_process.hpp"
 #include "tests/support/normalise.hpp"
+#include "tests/support/sanitized.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace e2e {
@@ -19,12 +20,6 @@ namespace {
 
 using namespace testsupport;
 using namespace std::chrono_literals;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 ChildResult bake(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   return run_program(E2E_SCENERY_BAKE_PATH, "scenery-bake", args, env);
@@ -51,8 +46,8 @@ std::vector<std::string> all_names() {
   return names;
 }
 
-// For totals 1 to 5, the shards together run every check exactly once, each shard's counts are
-// its own (the rest filtered out), and the status file is touched.
+// For totals 1 to 5, the shards together run every check exactly once, and the status file is
+// touched.
 TEST(TestEnvironment, ShardsRunEveryCheckExactlyOnce) {
   const std::vector<std::string> every = all_names();
   ASSERT_EQ(every.size(), 16u);
@@ -75,23 +70,12 @@ TEST(TestEnvironment, ShardsRunEveryCheckExactlyOnce) {
       std::vector<std::string> sorted = names;
       std::sort(sorted.begin(), sorted.end());
       EXPECT_EQ(sorted, expected);
-      EXPECT_NE(normalise(r.out).find("test result: ok. " + std::to_string(names.size()) +
-                                      " passed; 0 failed; 0 ignored; 0 measured; " +
-                                      std::to_string(16 - names.size()) + " filtered out;"),
-                std::string::npos)
-          << r.out;
       for (const std::string& name : names) ++runs[name];
     }
     EXPECT_EQ(runs.size(), every.size());
     for (const auto& [name, count] : runs) EXPECT_EQ(count, 1) << name;
   }
-  // A shard of a selection: filters first, then the shard; an empty shard passes.
-  const ChildResult empty = bake({"--exact", "tests::parse_hex_u32_rejects_decimal"},
-                                 {"TEST_TOTAL_SHARDS=2", "TEST_SHARD_INDEX=1"});
-  EXPECT_EQ(empty.exit_status, 0);
-  EXPECT_EQ(normalise(empty.out),
-            "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 16 "
-            "filtered out; finished in X.XXs\n\n");
+  // A shard's counts and a shard of a selection are the goldens scenery-bake/shard_*.
 }
 
 // Shard values that cannot be used end the run before anything runs.
@@ -201,12 +185,7 @@ TEST(TestEnvironment, PrematureExitMarkerAndJunitFileAfterCrashAndInterrupt) {
 
 // The build system's filter is one more filter, as a free argument would be.
 TEST(TestEnvironment, FilterIsOneMoreFilter) {
-  const ChildResult only = bake({"--test-threads=1"}, {"TESTBRIDGE_TEST_ONLY=parse_hex"});
-  EXPECT_EQ(only.exit_status, 0);
-  EXPECT_EQ(normalise(only.out),
-            "\nrunning 2 tests\ntest tests::parse_hex_u32_accepts_prefixed_and_bare ... ok\n"
-            "test tests::parse_hex_u32_rejects_decimal ... ok\n\ntest result: ok. 2 passed; 0 "
-            "failed; 0 ignored; 0 measured; 14 filtered out; finished in X.XXs\n\n");
+  // Alone, its run is the golden scenery-bake/testbridge_filter.
   const ChildResult with_argument =
       bake({"--test-threads=1", "bake_mode"}, {"TESTBRIDGE_TEST_ONLY=parse_hex"});
   EXPECT_EQ(passed_names(with_argument.out),
