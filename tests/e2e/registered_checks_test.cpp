@@ -236,6 +236,27 @@ TEST(RegisteredChecks, DuplicateNameStopsTheProgram) {
             "note: run with `CHECKRUN_BACKTRACE=1` environment variable to display a backtrace\n");
 }
 
+// A name that is not text (here a row label with a line feed) stops the program before anything
+// is listed or run, naming the check's place and the name's debug form.
+TEST(RegisteredChecks, NameThatIsNotTextStopsTheProgram) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--list"}, std::vector<std::string>{"--format", "json"}}) {
+    const auto r = run(REGISTERED_CHECKS_ODD_NAME_PATH, args);
+    EXPECT_EQ(r.exit_status, 101);
+    EXPECT_EQ(r.out, "");
+    const std::string err = testsupport::normalise(
+        r.err,
+        {.times = false, .thread_ids = true, .positions_after = "runner/check/registration.cpp"});
+    EXPECT_EQ(
+        err,
+        "\nthread 'main' (TID) failed at runner/check/registration.cpp:L:C:\n"
+        "the check at tests/programs/registered_checks_odd_name.cpp:13:1 is named "
+        "\"names::rows::line\\nfeed\", which is not text: a name is UTF-8 without control "
+        "characters\n"
+        "note: run with `CHECKRUN_BACKTRACE=1` environment variable to display a backtrace\n");
+  }
+}
+
 // A program with its own main mixes a hand-written registry in, sorted together.
 TEST(RegisteredChecks, HandWrittenRegistryMixesIn) {
   const auto r = run(REGISTERED_CHECKS_MIXED_PATH, {"--list", "--format", "terse"});
