@@ -19,9 +19,10 @@ std::string xml_attribute_text(std::string_view bytes);
 
 /// UTF-8 text wrapped as CDATA, in one or more sections joined by "&#xA;" references, so the
 /// result holds no raw line feed. The characters XML cannot carry are first written as the
-/// attribute text writes them ("\u{1b}", "\0", "\u{fffe}"). Every "]]>" is split as "]]]]><![CDATA[>", every "<?" as
-/// "<]]><![CDATA[?", each line feed ends one section and starts the next with "&#xA;" between
-/// them, and the empty sections between two consecutive line feeds are left out: "abc\n" gives
+/// attribute text writes them ("\u{1b}", "\0", "\u{fffe}"). Every "]]>" is split as
+/// "]]]]><![CDATA[>", every "<?" as "<]]><![CDATA[?", each line feed ends one section and starts
+/// the next with "&#xA;" between them, and the empty sections between two consecutive line feeds
+/// are left out: "abc\n" gives
 /// "<![CDATA[abc]]>&#xA;<![CDATA[]]>", "a\n\nb" gives "<![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]>".
 /// The text's own bytes are never dropped, even when they spell "<![CDATA[". Pure.
 std::string cdata_wrap(std::string_view text);
