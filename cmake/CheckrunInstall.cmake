@@ -1,4 +1,4 @@
-# Installs the check runner as the CMake package `checkrun`: one public header with its detail
+# Installs the check runner as the CMake package `checkrun`: the public headers with their detail
 # headers, one library (checkrun::checkrun) holding every layer of the runner, the `main` of a
 # program of registered checks (checkrun::checkrun_main) and checkrun_discover_checks. No
 # installed file names a path of the build machine, so the prefix can be moved or copied to
@@ -10,8 +10,9 @@ include(CMakePackageConfigHelpers)
 set(CHECKRUN_VERSION 0.1.0)
 set(CHECKRUN_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/checkrun)
 
-# The objects of the layers, built once for the project's own programs, in one archive.
-add_library(checkrun_package STATIC
+# The objects of the layers and of lib_base below them (lib/), built once for the project's own
+# programs, in one archive.
+add_library(checkrun_package STATIC $<TARGET_OBJECTS:lib_base>
   $<TARGET_OBJECTS:checkrun_base> $<TARGET_OBJECTS:checkrun_check> $<TARGET_OBJECTS:checkrun_cli>
   $<TARGET_OBJECTS:checkrun_terminal> $<TARGET_OBJECTS:checkrun_report>
   $<TARGET_OBJECTS:checkrun_worker> $<TARGET_OBJECTS:checkrun>)
@@ -24,9 +25,9 @@ target_sources(checkrun_package PUBLIC FILE_SET HEADERS
 target_compile_features(checkrun_package INTERFACE cxx_std_17)
 target_link_libraries(checkrun_package INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
 # The link options of the hooks (see runner/check/CMakeLists.txt) and of the symbolizer's object
-# filter (runner/base/CMakeLists.txt).
+# filter (lib/CMakeLists.txt).
 get_target_property(checkrun_hook_options checkrun_check INTERFACE_LINK_OPTIONS)
-get_target_property(checkrun_symbolizer_options checkrun_base INTERFACE_LINK_OPTIONS)
+get_target_property(checkrun_symbolizer_options lib_base INTERFACE_LINK_OPTIONS)
 target_link_options(checkrun_package INTERFACE ${checkrun_hook_options}
   ${checkrun_symbolizer_options})
 

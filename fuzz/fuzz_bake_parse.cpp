@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/base/text.hpp"
-#include "runner/base/utf8.hpp"
+#include "lib/text.hpp"
+#include "lib/utf8.hpp"
 #include "src/bin/scenery-bake/hex.hpp"
 #include "src/bin/scenery-bake/landblock.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/base/utf8.hpp"
+#include "lib/utf8.hpp"
 #include "runner/check/check_time.hpp"
 #include "runner/report/json_text.hpp"
 #include "runner/report/text_decode.hpp"

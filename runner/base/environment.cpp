@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "runner/base/utf8.hpp"
+#include "lib/utf8.hpp"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include "runner/base/fd_io.hpp"
+#include "lib/fd_io.hpp"
 
 namespace checkrun {
 

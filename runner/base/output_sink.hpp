@@ -53,7 +53,7 @@ class MemorySink : public OutputSink {
   std::string bytes_;
 };
 
-/// write_all (runner/base/fd_io.hpp) with its failure as an IoError.
+/// write_all (lib/fd_io.hpp) with its failure as an IoError.
 IoResult write_all_fd(int fd, std::string_view bytes);
 
 }  // namespace checkrun

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <vector>
 
-#include "runner/base/utf8.hpp"
+#include "lib/utf8.hpp"
 
 namespace checkrun {
 
@@ -41,8 +41,8 @@ Settings Settings::from(const EnvLookup& env, std::string_view prefix) {
   return settings;
 }
 
-std::string Settings::variable(Setting setting) const {
-  std::string name = prefix_;
+std::string setting_variable(std::string_view prefix, Setting setting) {
+  std::string name(prefix);
   name += '_';
   name += SETTING_SUFFIXES[static_cast<std::size_t>(setting)];
   return name;

@@ -29,13 +29,16 @@ enum class Setting : std::size_t {
 inline constexpr std::size_t SETTING_COUNT = 10;
 
 /// The prefix of the variables unless a program chooses another (run_main's presets).
-inline constexpr std::string_view DEFAULT_SETTINGS_PREFIX = "SCENERY";
+inline constexpr std::string_view DEFAULT_SETTINGS_PREFIX = "CHECKRUN";
 
 /// The name of each setting's variable after the prefix and "_", in the order of Setting.
 inline constexpr std::array<std::string_view, SETTING_COUNT> SETTING_SUFFIXES = {
     "CHECK_UNSTABLE",     "CHECK_THREADS",   "CHECK_NOCAPTURE",        "CHECK_SHUFFLE",
     "CHECK_SHUFFLE_SEED", "CHECK_TIME_UNIT", "CHECK_TIME_INTEGRATION", "CHECK_TIME_DOC",
     "CHECK_MIN_STACK",    "BACKTRACE"};
+
+/// A setting's variable under `prefix`: the prefix, "_" and the setting's suffix.
+std::string setting_variable(std::string_view prefix, Setting setting);
 
 /// Whether a setting's value is taken as the bytes it holds; every other setting counts as unset
 /// when its value is not valid UTF-8.
@@ -60,8 +63,8 @@ class Settings {
     const std::optional<std::string>& value = (*this)[setting];
     return value.has_value() && *value != "0";
   }
-  /// The setting's variable: the prefix, "_" and its suffix ("SCENERY_CHECK_THREADS").
-  std::string variable(Setting setting) const;
+  /// The setting's variable: the prefix, "_" and its suffix ("CHECKRUN_CHECK_THREADS").
+  std::string variable(Setting setting) const { return setting_variable(prefix_, setting); }
   const std::string& prefix() const { return prefix_; }
 
  private:

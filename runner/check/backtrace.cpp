@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <checkrun/checkrun.hpp>
 #include <cstdlib>
 #include <cstring>
 
+#include "lib/symbolizer.hpp"
+#include "lib/text.hpp"
 #include "runner/base/settings.hpp"
-#include "runner/base/symbolizer.hpp"
-#include "runner/base/text.hpp"
 
 namespace checkrun {
 
@@ -97,6 +98,10 @@ class LazyFrames {
     frame.module = std::move(where.module);
     if (!frame.module.empty()) frame.offset = where.offset + (address - lookup);
     frame.file = std::move(where.file);
+    // Files of this source tree are shown relative to it, as failure headers show them.
+    frame.file.erase(0,
+                     frame.file.size() -
+                         detail::source_relative(frame.file, CHECKRUN_DETAIL_SOURCE_ROOT).size());
     frame.line = where.line;
     return frame;
   }

@@ -18,7 +18,7 @@ enum class BacktraceStyle { Off, Short, Full };
 /// else (the empty value included) is Short.
 BacktraceStyle backtrace_style_from(const char* value);
 
-/// The process's style: its setting (SCENERY_BACKTRACE) as the first call finds it, kept from
+/// The process's style: its setting (CHECKRUN_BACKTRACE) as the first call finds it, kept from
 /// then on.
 /// Thread-safe.
 BacktraceStyle backtrace_style();

@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <ostream>
 #include <streambuf>
+#include <thread>
 
-#include "runner/base/fd_io.hpp"
+#include "lib/fd_io.hpp"
 #include "runner/check/capture_detail.hpp"
 
 namespace checkrun {
@@ -210,5 +212,36 @@ void flush_standard_streams() {
 void print(std::string_view text) { dispatch(STDOUT_FILENO, text); }
 
 void eprint(std::string_view text) { dispatch(STDERR_FILENO, text); }
+
+namespace {
+
+// How long the main thread waits for a lock that a stopped thread may hold for good.
+constexpr int LOCK_ATTEMPTS = 100;
+constexpr std::chrono::milliseconds LOCK_PAUSE{2};
+
+// Waits a little for a lock that a stopped thread may hold for good; true when it was taken.
+template <class Mutex>
+bool try_lock_for_a_while(Mutex& mutex) {
+  for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
+    if (mutex.try_lock()) return true;
+    std::this_thread::sleep_for(LOCK_PAUSE);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string take_crashed_output(CaptureBuffer* buffer) {
+  if (buffer == nullptr || !try_lock_for_a_while(buffer->mutex())) return {};
+  return buffer->take_locked();
+}
+
+void hold_direct_output() {
+  // Taken once: the lock is not recursive, and the caller keeps it for good.
+  static bool held = false;
+  if (!held) held = try_lock_for_a_while(detail::direct_output_lock());
+  // Held or not, this thread writes from now on without waiting for the lock.
+  detail::bypass_direct_output_lock();
+}
 
 }  // namespace checkrun

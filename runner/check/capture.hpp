@@ -6,6 +6,10 @@
 // descriptors are never captured. A thread created while a target is current starts with that
 // target, however it is created (std::thread, std::jthread, std::async, pthread_create): the
 // runner's library links its users with a hook on thread creation (thread_start_hook.cpp).
+//
+// When a run stops short, the main thread takes the buffers and the lock of direct writes for
+// good, waiting only a while for each: a thread that stopped while it held one never gives it
+// back.
 #ifndef RUNNER_CHECK_CAPTURE_HPP
 #define RUNNER_CHECK_CAPTURE_HPP
 
@@ -59,6 +63,18 @@ void install_stream_capture();
 
 /// Flushes std::cout, std::cerr and std::clog, when they have been constructed.
 void flush_standard_streams();
+
+/// The bytes a check whose thread may be stopped for good (a crash; a check still running when the
+/// run was interrupted) captured in `buffer`, or nothing when `buffer` is null or its lock stays
+/// held (the thread stopped while it held the lock). The lock is kept afterwards, so that nothing
+/// else lands in the buffer. Main thread only.
+std::string take_crashed_output(CaptureBuffer* buffer);
+
+/// Shuts every other thread out of direct writes to standard output and standard error for the
+/// rest of the process, unless the lock of those writes stays held (by the crashed thread).
+/// The calling thread's own direct writes go on without the lock either way. Main thread only;
+/// later calls do nothing once the lock is held.
+void hold_direct_output();
 
 }  // namespace checkrun
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "lib/text.hpp"
+#include "lib/utf8.hpp"
 #include "runner/base/printable.hpp"
-#include "runner/base/text.hpp"
-#include "runner/base/utf8.hpp"
 
 namespace checkrun::detail {
 

@@ -16,12 +16,13 @@
 #include <thread>
 #include <typeinfo>
 
-#include "runner/base/fd_io.hpp"
+#include "lib/fd_io.hpp"
 #include "runner/base/settings.hpp"
 #include "runner/check/backtrace.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/check_thread.hpp"
+#include "runner/check/process_end.hpp"
 
 namespace checkrun {
 
@@ -133,7 +134,7 @@ namespace detail {
 
 // Named (external linkage) so that backtraces can recognise it as part of the failure machinery.
 [[noreturn]] void terminate_handler() noexcept {
-  if (in_terminate) std::abort();
+  if (in_terminate) end_by_abort();
   in_terminate = true;
   terminating.store(true);
   const std::string message = describe_terminate();
@@ -148,7 +149,7 @@ namespace detail {
     (void)write_all(STDOUT_FILENO, captured);
   }
   write_failure_text(here(), message);
-  std::abort();
+  end_by_abort();
 }
 
 bool process_terminating() noexcept { return terminating.load(); }
@@ -257,10 +258,8 @@ void fail_main(const SourcePos& pos, std::string_view message) {
   // The runner's own failures always go to standard error, even from a check run in place.
   set_capture(nullptr);
   write_failure_text(pos, message);
-  // _Exit rather than exit: workers may still be running, and static destructors or atexit
-  // handlers would pull state out from under them. Our own output is unbuffered, so nothing
-  // is lost.
-  std::_Exit(101);
+  // Our own output is unbuffered, so nothing is lost.
+  end_now(FAILURE_STATUS);
 }
 
 void install_terminate_handler() { std::set_terminate(detail::terminate_handler); }

@@ -18,7 +18,7 @@ namespace checkrun {
 inline constexpr std::string_view RESULT_EXTRACTION_TEXT =
     "took the value of a result that holds an error";
 /// The one-time note of a failure text written while backtraces are off, naming the backtrace
-/// setting's variable: "note: run with `SCENERY_BACKTRACE=1` environment variable to display a
+/// setting's variable: "note: run with `CHECKRUN_BACKTRACE=1` environment variable to display a
 /// backtrace".
 std::string backtrace_note_line();
 

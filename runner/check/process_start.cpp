@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <checkrun/checkrun.hpp>
 #include <csignal>
-#include <cstdlib>
 
-#include "runner/base/utf8.hpp"
+#include "lib/utf8.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/check/process_end.hpp"
 
 namespace checkrun {
 
@@ -26,7 +26,7 @@ void reopen_closed_standard_descriptors() {
     do {
       opened = ::open("/dev/null", O_RDWR);
     } while (opened == -1 && errno == EINTR);
-    if (opened != fd) std::abort();
+    if (opened != fd) end_by_abort();
   }
 }
 

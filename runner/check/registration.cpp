@@ -5,8 +5,8 @@
 #include <tuple>
 #include <utility>
 
-#include "runner/base/symbolizer.hpp"
-#include "runner/base/utf8.hpp"
+#include "lib/symbolizer.hpp"
+#include "lib/utf8.hpp"
 #include "runner/check/failure.hpp"
 
 namespace checkrun {

@@ -1,12 +1,13 @@
 // The option table and the layout of the help text.
 #include "runner/cli/option_table.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "runner/base/text.hpp"
+#include "lib/text.hpp"
 
 namespace checkrun {
 
@@ -15,6 +16,8 @@ namespace {
 constexpr std::size_t NAME_COLUMN_WIDTH = 24;
 constexpr std::size_t DESCRIPTION_WIDTH = 54;
 
+// A description names a setting's variable by the setting's suffix in braces
+// ("{CHECK_TIME_DOC}"); the help text writes it under the program's settings prefix.
 constexpr std::array<OptionSpec, OPTION_COUNT> OPTIONS{{
     {OptionId::IncludeIgnored, "include-ignored", '\0', "", "Run ignored and not ignored tests",
      true},
@@ -62,8 +65,8 @@ constexpr std::array<OptionSpec, OPTION_COUNT> OPTIONS{{
     {OptionId::ReportTime, "report-time", '\0', "",
      "Show execution time of each test.\n"
      "\n"
-     "Warn and critical thresholds for the coloured times are read from SCENERY_CHECK_TIME_UNIT, "
-     "SCENERY_CHECK_TIME_INTEGRATION and SCENERY_CHECK_TIME_DOC.\n"
+     "Warn and critical thresholds for the coloured times are read from {CHECK_TIME_UNIT}, "
+     "{CHECK_TIME_INTEGRATION} and {CHECK_TIME_DOC}.\n"
      "\n"
      "Each holds two numbers of milliseconds separated by a comma, warn time first: 500,2000 "
      "means 0.5 seconds warn and 2 seconds critical.\n"
@@ -73,8 +76,8 @@ constexpr std::array<OptionSpec, OPTION_COUNT> OPTIONS{{
     {OptionId::EnsureTime, "ensure-time", '\0', "",
      "Treat excess of the test execution time limit as error.\n"
      "\n"
-     "Limits are read from SCENERY_CHECK_TIME_UNIT, SCENERY_CHECK_TIME_INTEGRATION and "
-     "SCENERY_CHECK_TIME_DOC, each as two numbers of milliseconds separated by a comma, warn "
+     "Limits are read from {CHECK_TIME_UNIT}, {CHECK_TIME_INTEGRATION} and {CHECK_TIME_DOC}, "
+     "each as two numbers of milliseconds separated by a comma, warn "
      "time first.\n"
      "\n"
      "The critical time is the limit that a test must not exceed.",
@@ -84,6 +87,38 @@ constexpr std::array<OptionSpec, OPTION_COUNT> OPTIONS{{
      "Run tests in random order; seed the random number generator with SEED", true},
     {OptionId::NoCaptureDeprecated, "nocapture", '\0', "", "Deprecated, use `--no-capture`", false},
 }};
+
+// Whether every name in braces in `description` is the suffix of a setting.
+constexpr bool names_only_settings(std::string_view description) {
+  for (std::size_t open = description.find('{'); open != std::string_view::npos;
+       open = description.find('{', open + 1)) {
+    const std::size_t close = description.find('}', open);
+    if (close == std::string_view::npos) return false;
+    const std::string_view name = description.substr(open + 1, close - open - 1);
+    if (std::ranges::find(SETTING_SUFFIXES, name) == SETTING_SUFFIXES.end()) return false;
+  }
+  return true;
+}
+static_assert(std::ranges::all_of(OPTIONS, [](const OptionSpec& option) {
+  return names_only_settings(option.description);
+}));
+
+// The description with each setting in braces written as its variable under `settings_prefix`.
+std::string with_variables(std::string_view description, std::string_view settings_prefix) {
+  std::string text;
+  std::string_view rest = description;
+  for (std::size_t open = rest.find('{'); open != std::string_view::npos; open = rest.find('{')) {
+    const std::size_t close = rest.find('}', open);
+    if (close == std::string_view::npos) break;
+    text += rest.substr(0, open);
+    text += settings_prefix;
+    text += '_';
+    text += rest.substr(open + 1, close - open - 1);
+    rest.remove_prefix(close + 1);
+  }
+  text += rest;
+  return text;
+}
 
 constexpr std::string_view CLOSING_TEXT =
     "The FILTER string is tested against the name of all tests, and only those\n"
@@ -177,17 +212,8 @@ std::string help_entry(const OptionSpec& option, std::string_view settings_prefi
     entry += indent;
   }
 
-  // The descriptions name the settings with the default prefix; a program may choose another.
-  std::string description(option.description);
-  if (settings_prefix != DEFAULT_SETTINGS_PREFIX) {
-    const std::string from = std::string(DEFAULT_SETTINGS_PREFIX) + "_";
-    const std::string to = std::string(settings_prefix) + "_";
-    for (std::size_t at = description.find(from); at != std::string::npos;
-         at = description.find(from, at + to.size())) {
-      description.replace(at, from.size(), to);
-    }
-  }
-  const std::vector<std::string> rows = description_rows(description);
+  const std::vector<std::string> rows =
+      description_rows(with_variables(option.description, settings_prefix));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i > 0) {
       entry += '\n';

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "runner/base/text.hpp"
+#include "lib/text.hpp"
 #include "runner/cli/arg_syntax.hpp"
 #include "runner/cli/option_table.hpp"
 

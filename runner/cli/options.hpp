@@ -28,11 +28,11 @@ struct RunnerOptions {
   bool run_checks = true;    ///< false with --bench alone: the checks are then reported ignored
   bool run_benches = false;  ///< --bench: checks marked as benchmarks run as benchmarks
   std::optional<std::string> logfile;  ///< --logfile: one line per result also goes there
-  bool nocapture = false;  ///< --no-capture or SCENERY_CHECK_NOCAPTURE: output is not captured
+  bool nocapture = false;  ///< --no-capture or CHECKRUN_CHECK_NOCAPTURE: output is not captured
   ColorChoice color = ColorChoice::Auto;       ///< --color
   ReportFormat format = ReportFormat::Pretty;  ///< --format, -q
-  bool shuffle = false;  ///< --shuffle or SCENERY_CHECK_SHUFFLE: run in a random order
-  std::optional<std::uint64_t> shuffle_seed;  ///< --shuffle-seed or SCENERY_CHECK_SHUFFLE_SEED
+  bool shuffle = false;  ///< --shuffle or CHECKRUN_CHECK_SHUFFLE: run in a random order
+  std::optional<std::uint64_t> shuffle_seed;  ///< --shuffle-seed or CHECKRUN_CHECK_SHUFFLE_SEED
   std::optional<std::size_t> test_threads;    ///< --test-threads; at least 1 when present
   std::vector<std::string> skip;              ///< --skip values, in order
   std::optional<TimeOptions> time_options;    ///< --report-time, --ensure-time and the limits

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "runner/check/outcome_text.hpp"
 #include "runner/report/text_decode.hpp"
 
 namespace checkrun {
@@ -15,7 +16,7 @@ std::string run_header(std::uint64_t count, std::optional<std::uint64_t> seed) {
 }
 
 std::string running_long_line(const CheckDescriptor& check) {
-  return "test " + check.name + " has been running for over 60 seconds\n";
+  return "test " + running_long_text(check.name) + "\n";
 }
 
 std::string listed_line(const CheckDescriptor& check, std::string_view kind) {

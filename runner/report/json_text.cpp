@@ -1,7 +1,7 @@
 // The JSON string escaper of the event stream.
 #include "runner/report/json_text.hpp"
 
-#include "runner/base/text.hpp"
+#include "lib/text.hpp"
 
 namespace checkrun {
 

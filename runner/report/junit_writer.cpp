@@ -1,7 +1,7 @@
 // The JUnit XML report writer.
 #include "runner/report/junit_writer.hpp"
 
-#include "runner/base/text.hpp"
+#include "lib/text.hpp"
 #include "runner/report/text_decode.hpp"
 #include "runner/report/xml_text.hpp"
 

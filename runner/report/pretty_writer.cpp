@@ -82,12 +82,19 @@ IoResult PrettyWriter::check_started(const CheckDescriptor& check) {
   return write_line_head(check);
 }
 
-IoResult PrettyWriter::end_line_in_progress() {
-  if (!head_open_) return {};
-  head_open_ = false;
-  head_interrupted_ = true;
-  if (auto r = put_plain(sink_, "\n"); !r) return r;
-  return sink_.flush();
+IoResult PrettyWriter::crash_output(std::string_view captured) {
+  if (captured.empty()) return {};
+  if (head_open_) {
+    head_open_ = false;
+    head_interrupted_ = true;
+    if (auto r = put_plain(sink_, "\n"); !r) return r;
+  }
+  // The check's own bytes, which go out as far as they can, as its printing would have: the
+  // report's next write tells of a stream that fails.
+  (void)sink_.write(captured);
+  if (!captured.ends_with('\n')) (void)sink_.write("\n");
+  (void)sink_.flush();
+  return {};
 }
 
 IoResult PrettyWriter::check_running_long(const CheckDescriptor& check) {

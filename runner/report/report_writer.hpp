@@ -30,10 +30,13 @@ class ReportWriter {
   virtual IoResult check_started(const CheckDescriptor& /*check*/) { return {}; }
   /// Once for a check still running after the long-running period (several workers only).
   virtual IoResult check_running_long(const CheckDescriptor& /*check*/) { return {}; }
-  /// Just before the runner itself writes to standard output in the middle of a run (the early
-  /// copy of a crashed check's output): a writer with a line in progress ends it, so that those
-  /// bytes start on a line of their own, and writes the next result's line whole.
-  virtual IoResult end_line_in_progress() { return {}; }
+  /// Once for a crashed check, before its failure text goes to standard error and its result
+  /// comes: what the check printed before it crashed (empty when nothing, or when it could not be
+  /// read). A report that stands as text where the check's printing would (pretty, terse) writes
+  /// the bytes there at once: its line in progress ended first, so that they start on a line of
+  /// their own, and a line feed after them when they do not end with one, so that the result's
+  /// line that follows does too. The others keep to their stream or document.
+  virtual IoResult crash_output(std::string_view /*captured*/) { return {}; }
   /// Once per finished check, in completion order; `tally` does not yet count this result.
   virtual IoResult check_finished(const CheckDescriptor& /*check*/, const CheckOutcome& /*outcome*/,
                                   std::optional<CheckTime> /*time*/, std::string_view /*captured*/,

@@ -5,6 +5,7 @@
 #include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "runner/check/check_outcome.hpp"
@@ -24,6 +25,19 @@ struct RunTally {
   /// Every handled result, in the order handled (the order of completion), with the bytes its
   /// check captured as they came.
   std::vector<CompletedCheck> results;
+
+  /// Counts one handled result: the counter of its outcome, and the result itself kept last in
+  /// `results`.
+  void count(CompletedCheck&& result) {
+    switch (result.outcome.kind) {
+      case CheckOutcome::Kind::Passed: ++passed; break;
+      case CheckOutcome::Kind::Ignored: ++ignored; break;
+      case CheckOutcome::Kind::Failed:
+      case CheckOutcome::Kind::FailedWithMessage:
+      case CheckOutcome::Kind::TimeLimitExceeded: ++failed; break;
+    }
+    results.push_back(std::move(result));
+  }
 
   /// The handled results of one outcome kind (or two), in the order handled.
   std::vector<const CompletedCheck*> results_of(

@@ -18,9 +18,9 @@ IoResult TeeWriter::check_running_long(const CheckDescriptor& check) {
   return second_.check_running_long(check);
 }
 
-IoResult TeeWriter::end_line_in_progress() {
-  if (auto r = first_.end_line_in_progress(); !r) return r;
-  return second_.end_line_in_progress();
+IoResult TeeWriter::crash_output(std::string_view captured) {
+  if (auto r = first_.crash_output(captured); !r) return r;
+  return second_.crash_output(captured);
 }
 
 IoResult TeeWriter::check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,

@@ -15,7 +15,7 @@ class TeeWriter final : public ReportWriter {
   IoResult begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) override;
   IoResult check_started(const CheckDescriptor& check) override;
   IoResult check_running_long(const CheckDescriptor& check) override;
-  IoResult end_line_in_progress() override;
+  IoResult crash_output(std::string_view captured) override;
   IoResult check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
                           std::optional<CheckTime> time, std::string_view captured,
                           const RunTally& tally) override;

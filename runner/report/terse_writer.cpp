@@ -30,11 +30,19 @@ IoResult TerseWriter::check_running_long(const CheckDescriptor& check) {
   return put_plain(sink_, running_long_line(check));
 }
 
-IoResult TerseWriter::end_line_in_progress() {
+IoResult TerseWriter::crash_output(std::string_view captured) {
+  if (captured.empty()) return {};
   // A line of marks ends as a full one does, with the progress counter.
-  if (column_ == 0) return {};
-  if (auto r = write_progress(); !r) return r;
-  return sink_.flush();
+  if (column_ != 0) {
+    if (auto r = write_progress(); !r) return r;
+    if (auto r = sink_.flush(); !r) return r;
+  }
+  // The check's own bytes, which go out as far as they can, as its printing would have: the
+  // report's next write tells of a stream that fails.
+  (void)sink_.write(captured);
+  if (!captured.ends_with('\n')) (void)sink_.write("\n");
+  (void)sink_.flush();
+  return {};
 }
 
 IoResult TerseWriter::check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,

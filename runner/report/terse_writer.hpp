@@ -19,7 +19,7 @@ class TerseWriter final : public ReportWriter, public ListWriter {
   IoResult check_listed(const CheckDescriptor& check, std::string_view kind) override;
   IoResult begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) override;
   IoResult check_running_long(const CheckDescriptor& check) override;
-  IoResult end_line_in_progress() override;
+  IoResult crash_output(std::string_view captured) override;
   IoResult check_finished(const CheckDescriptor& check, const CheckOutcome& outcome,
                           std::optional<CheckTime> time, std::string_view captured,
                           const RunTally& tally) override;

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "runner/base/utf8.hpp"
+#include "lib/utf8.hpp"
 
 namespace checkrun {
 

@@ -17,13 +17,6 @@ std::unique_ptr<ReportWriter> make_run_writer(ReportFormat format, OutputSink& s
 /// The writer of a listing: pretty (also for junit), terse or json, never coloured.
 std::unique_ptr<ListWriter> make_list_writer(ReportFormat format, OutputSink& sink);
 
-/// Whether a crashed check's captured output goes to standard output as it stands, where the
-/// report stands (the human-readable formats), or is left to the writer, whose stream or
-/// document must stay well-formed (JSON, JUnit).
-constexpr bool writes_crash_output_raw(ReportFormat format) {
-  return format == ReportFormat::Pretty || format == ReportFormat::Terse;
-}
-
 }  // namespace checkrun
 
 #endif

@@ -1,5 +1,4 @@
-// Running one check on the calling thread: calling it, timing it, classifying its outcome, and
-// counting a handled result.
+// Running one check: calling it, timing it and classifying its outcome, on a worker or in place.
 #include "runner/run/execution.hpp"
 
 #include <cxxabi.h>
@@ -12,7 +11,9 @@
 #include "runner/check/capture.hpp"
 #include "runner/check/check_thread.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/check/outcome_text.hpp"
 #include "runner/worker/crash_guard.hpp"
+#include "runner/worker/worker.hpp"
 
 namespace checkrun {
 
@@ -54,7 +55,7 @@ CheckOutcome classify(const CheckDescriptor& check, bool returned,
     outcome.kind = returned ? Kind::Passed : Kind::Failed;
   } else {
     // A check declared to fail passes by failing.
-    outcome = returned ? CheckOutcome{Kind::FailedWithMessage, "check did not fail as expected"}
+    outcome = returned ? CheckOutcome{Kind::FailedWithMessage, std::string(DID_NOT_FAIL_MESSAGE)}
                        : CheckOutcome{Kind::Passed, {}};
   }
   if (outcome.kind == Kind::Passed && time_options && time_options->ensure && time &&
@@ -91,15 +92,17 @@ CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
   return result;
 }
 
-void count_result(RunTally& tally, CompletedCheck&& result) {
-  switch (result.outcome.kind) {
-    case Kind::Passed: ++tally.passed; break;
-    case Kind::Ignored: ++tally.ignored; break;
-    case Kind::Failed:
-    case Kind::FailedWithMessage:
-    case Kind::TimeLimitExceeded: ++tally.failed; break;
-  }
-  tally.results.push_back(std::move(result));
+void run_on_worker(PendingCheck& own, const CheckRunSettings& settings, CaptureTarget buffer,
+                   ResultChannel& channel) {
+  CompletedCheck result = run_check(own.id, own.check, settings, std::move(buffer));
+  own.exit_work_left = has_worker_exit_work();
+  channel.send(std::move(result));
+}
+
+void run_in_place(const PendingCheck& own, const CheckRunSettings& settings,
+                  const CaptureTarget& buffer, ResultChannel& channel) {
+  channel.send(run_check(own.id, own.check, settings, buffer));
+  run_worker_exit_work();
 }
 
 }  // namespace checkrun

@@ -1,15 +1,17 @@
-// Running one check on the calling thread, classifying its outcome and counting its result.
+// Running one check and classifying its outcome: the work a worker does for a check.
 #ifndef RUNNER_RUN_EXECUTION_HPP
 #define RUNNER_RUN_EXECUTION_HPP
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "checkrun/checkrun.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/check_outcome.hpp"
 #include "runner/check/check_time.hpp"
-#include "runner/report/run_tally.hpp"
+#include "runner/worker/result_channel.hpp"
 
 namespace checkrun {
 
@@ -35,9 +37,32 @@ CheckOutcome classify(const CheckDescriptor& check, bool returned,
 CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
                          const CheckRunSettings& settings, CaptureTarget buffer = nullptr);
 
-/// Counts one handled result: the counter of its outcome, and the result itself appended to the
-/// tally's results.
-void count_result(RunTally& tally, CompletedCheck&& result);
+/// A check waiting to be launched, with its id: its place in the selected order, before any
+/// shuffle.
+struct PendingCheck {
+  std::uint64_t id = 0;
+  CheckDescriptor check;
+  /// Set by the check's worker before it sends the result (the channel orders the two): whether
+  /// the worker still has exit work to run, which can turn the result into a failure.
+  bool exit_work_left = false;
+};
+
+/// The checks of a run in launch order. Workers share it, each reading only its own entry, so
+/// that no worker copies its descriptor; after a fail-fast stop they may outlive the schedule.
+using PendingList = std::shared_ptr<std::vector<PendingCheck>>;
+
+/// What a worker does for the check `own`, on the worker: runs it with its printing going to
+/// `buffer`, notes whether the worker has exit work left and sends the result into `channel`.
+/// The buffer goes with the check: once the result is sent, the worker holds none of it. The
+/// worker's own side (its signal stack, its name, its exit work, its end) is the worker's.
+void run_on_worker(PendingCheck& own, const CheckRunSettings& settings, CaptureTarget buffer,
+                   ResultChannel& channel);
+
+/// What the calling thread does for the check `own` when no worker could be started for it:
+/// runs it, sends the result into `channel`, then runs the exit work the check left on this
+/// thread. Nothing is joined for a check run here, so a failure of that work changes nothing.
+void run_in_place(const PendingCheck& own, const CheckRunSettings& settings,
+                  const CaptureTarget& buffer, ResultChannel& channel);
 
 }  // namespace checkrun
 

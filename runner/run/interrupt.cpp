@@ -1,32 +1,22 @@
-// The handler of interrupting signals and the message of an interrupted check.
+// The handler of interrupting signals.
 #include "runner/run/interrupt.hpp"
 
 #include <signal.h>
 #include <time.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <utility>
 
 #include "runner/base/sanitizers.hpp"
-#include "runner/worker/crash_guard.hpp"
+#include "runner/check/process_end.hpp"
 
 namespace checkrun {
 
 namespace {
 
-struct InterruptName {
-  int signal;
-  const char* name;
-};
-
-constexpr std::array<InterruptName, 3> INTERRUPTS = {{
-    {SIGHUP, "SIGHUP"},
-    {SIGINT, "SIGINT"},
-    {SIGTERM, "SIGTERM"},
-}};
+constexpr std::array<int, 3> INTERRUPTS = {SIGHUP, SIGINT, SIGTERM};
 
 std::atomic<int> received{0};
 // When the first interrupt came, in nanoseconds of the monotonic clock.
@@ -64,16 +54,16 @@ void on_interrupt(int signal) {
 void install_interrupt_handlers() {
   if constexpr (SIGNAL_SANITIZER) return;
   static const bool done = [] {
-    for (const InterruptName& interrupt : INTERRUPTS) {
+    for (const int interrupt : INTERRUPTS) {
       struct sigaction previous {};
-      if (::sigaction(interrupt.signal, nullptr, &previous) != 0) continue;
+      if (::sigaction(interrupt, nullptr, &previous) != 0) continue;
       if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
       struct sigaction action {};
       action.sa_handler = on_interrupt;
       // A check's calls go on as if nothing had happened; the main thread does the rest.
       action.sa_flags = SA_RESTART;
       ::sigfillset(&action.sa_mask);
-      (void)::sigaction(interrupt.signal, &action, nullptr);
+      (void)::sigaction(interrupt, &action, nullptr);
     }
     return true;
   }();
@@ -88,21 +78,6 @@ void alert_on_interrupt(ResultChannelPtr channel) {
   kept = std::move(channel);
   alert_target.store(kept.get(), std::memory_order_release);
   if (received.load() != 0) kept->alert();
-}
-
-std::string interrupt_message(int signal, std::chrono::nanoseconds ran) {
-  // Only the three interrupts are caught; any other signal goes by its number.
-  const std::string number = std::to_string(signal);
-  std::string name = "signal " + number;
-  for (const InterruptName& interrupt : INTERRUPTS) {
-    if (interrupt.signal == signal) name = std::string(interrupt.name) + " (" + number + ")";
-  }
-  const auto tenths = static_cast<std::uint64_t>(
-      std::max<std::int64_t>(0,
-                             std::chrono::duration_cast<std::chrono::milliseconds>(ran).count()) /
-      100);
-  return "interrupted by " + name + " after " + std::to_string(tenths / 10) + "." +
-         std::to_string(tenths % 10) + " s";
 }
 
 }  // namespace checkrun

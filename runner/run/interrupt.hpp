@@ -5,9 +5,6 @@
 #ifndef RUNNER_RUN_INTERRUPT_HPP
 #define RUNNER_RUN_INTERRUPT_HPP
 
-#include <chrono>
-#include <string>
-
 #include "runner/worker/result_channel.hpp"
 
 namespace checkrun {
@@ -24,10 +21,6 @@ int interrupt_signal();
 /// From now on an interrupt raises the alert of `channel`, and one already caught raises it at
 /// once. The channel is kept alive for the rest of the process.
 void alert_on_interrupt(ResultChannelPtr channel);
-
-/// The message of a check still running when the run was interrupted by `signal`, after it had
-/// run for `ran`: "interrupted by SIGTERM (15) after 12.3 s" (tenths of a second, rounded down).
-std::string interrupt_message(int signal, std::chrono::nanoseconds ran);
 
 }  // namespace checkrun
 

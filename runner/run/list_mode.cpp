@@ -8,7 +8,7 @@
 #include "runner/report/run_tally.hpp"
 #include "runner/report/writer_factory.hpp"
 #include "runner/run/log_file.hpp"
-#include "runner/run/selection.hpp"
+#include "runner/run/run_plan.hpp"
 
 namespace checkrun {
 
@@ -26,7 +26,8 @@ IoResult list_checks(const RunnerOptions& options, std::span<const CheckDescript
   if (auto r = writer->begin_listing(); !r) return r;
   ListCounts counts;
   constexpr std::string_view KIND = "test";
-  for (const CheckDescriptor& check : select_checks(options, registry)) {
+  // A listing is never sharded nor shuffled.
+  for (const CheckDescriptor& check : plan_run(options, registry, PlanSettings{}).checks) {
     ++counts.checks;
     if (check.ignore) ++counts.ignored;
     if (auto r = writer->check_listed(check, KIND); !r) return r;

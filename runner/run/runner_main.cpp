@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <checkrun/checkrun.hpp>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -17,6 +15,7 @@
 #include "runner/check/c_stdio_capture.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/check/process_end.hpp"
 #include "runner/cli/options.hpp"
 #include "runner/report/junit_writer.hpp"
 #include "runner/report/report_writer.hpp"
@@ -34,17 +33,6 @@
 namespace checkrun {
 
 namespace {
-
-constexpr int FAILURE_STATUS = 101;
-
-// Ends the process without running static destructors or atexit handlers: after a fail-fast
-// stop workers may still be running, and tearing down the state they use would race with them.
-// Whatever sits in a stream buffer is handed on first.
-[[noreturn]] void end_process(int status) {
-  flush_standard_streams();
-  std::fflush(nullptr);
-  std::_Exit(status);
-}
 
 void write_stderr(std::string_view text) {
   // Nothing is left to tell the user when standard error itself fails.
@@ -91,9 +79,7 @@ std::expected<bool, RunError> console_run(const RunnerOptions& options,
   }
 
   return run_console(options, std::move(checks), both ? static_cast<ReportWriter&>(*both) : *writer,
-                     log ? &*log : nullptr,
-                     ScheduleSettings{threads, presets, writes_crash_output_raw(options.format),
-                                      environment.shard});
+                     log ? &*log : nullptr, ScheduleSettings{threads, presets, environment.shard});
 }
 
 }  // namespace

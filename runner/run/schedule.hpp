@@ -26,24 +26,13 @@
 
 namespace checkrun {
 
-/// The message of a check that passed but whose thread failed afterwards.
-inline constexpr std::string_view AFTER_SUCCESS_MESSAGE =
-    "check thread failed after reporting success";
-
 /// How the checks of a run are scheduled.
 struct ScheduleSettings {
   std::size_t threads = 1;   ///< N: at most this many checks in flight; 1 runs them one by one
   HarnessPresets presets{};  ///< the long-running period and the thread-creation test hook
-  /// A crashed check's output goes to standard output as it stands (writes_crash_output_raw).
-  bool raw_crash_output = true;
   /// Only this shard of the selected checks runs; the others count as filtered out.
   std::optional<Shard> shard{};
 };
-
-/// The note on standard error after a crash's failure text naming the checks that did not run
-/// (still running on other workers, or never started), in run order: "note: 2 checks did not
-/// run: a::x, a::y\n", at most ten names, then " and N more". Empty when there are none.
-std::string not_run_note(const std::vector<std::string_view>& names);
 
 /// Why a run stopped short: an I/O error of the writer or the log file, or a failure of the
 /// runner itself, which the main routine ends the process with.

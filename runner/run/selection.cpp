@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -72,7 +73,8 @@ std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
   return selected;
 }
 
-void shuffle_checks(std::uint64_t seed, std::vector<CheckDescriptor>& checks) {
+std::vector<std::size_t> shuffled_order(std::uint64_t seed,
+                                        std::span<const CheckDescriptor> checks) {
   const std::uint64_t n = checks.size();
 
   // Every name is framed the same way: the number 2, its bytes, a 0xFF that ends them and the
@@ -87,6 +89,8 @@ void shuffle_checks(std::uint64_t seed, std::vector<CheckDescriptor>& checks) {
   }
   const std::uint64_t digest = hash(message);
 
+  std::vector<std::size_t> order(checks.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
   std::uint64_t state = seed;
   for (std::uint64_t i = 0; i < n; ++i) {
     std::vector<unsigned char> block;
@@ -94,8 +98,9 @@ void shuffle_checks(std::uint64_t seed, std::vector<CheckDescriptor>& checks) {
     append_le(block, digest);
     state = hash(block);
     const std::uint64_t j = i + state % (n - i);
-    std::swap(checks[static_cast<std::size_t>(i)], checks[static_cast<std::size_t>(j)]);
+    std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(j)]);
   }
+  return order;
 }
 
 }  // namespace checkrun

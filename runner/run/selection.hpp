@@ -3,6 +3,7 @@
 #define RUNNER_RUN_SELECTION_HPP
 
 #include <checkrun/checkrun.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -20,8 +21,10 @@ std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
 std::vector<CheckDescriptor> select_checks(const RunnerOptions& options,
                                            std::vector<CheckDescriptor>&& registry);
 
-/// Permutes the checks by the seed and their names (SipHash-1-3 with a zero key). Pure.
-void shuffle_checks(std::uint64_t seed, std::vector<CheckDescriptor>& checks);
+/// The order of `checks` shuffled by the seed and their names (SipHash-1-3 with a zero key), as
+/// their places: the check at place `order[k]` comes k-th. Pure.
+std::vector<std::size_t> shuffled_order(std::uint64_t seed,
+                                        std::span<const CheckDescriptor> checks);
 
 }  // namespace checkrun
 

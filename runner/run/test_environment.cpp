@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "runner/base/text.hpp"
+#include "lib/text.hpp"
 
 namespace checkrun {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "runner/base/fd_io.hpp"
+#include "lib/fd_io.hpp"
+#include "lib/text.hpp"
 #include "runner/base/settings.hpp"
-#include "runner/base/text.hpp"
 
 namespace checkrun {
 

@@ -12,14 +12,14 @@
 namespace checkrun {
 
 /// The thread count of a run: `option` (--test-threads) when given; else `setting`
-/// (SCENERY_CHECK_THREADS, parsed) when set; else `processors` (the processors available to the
+/// (CHECKRUN_CHECK_THREADS, parsed) when set; else `processors` (the processors available to the
 /// process) when known; else 1. Pure.
 std::size_t thread_count(std::optional<std::size_t> option, std::optional<std::size_t> setting,
                          std::optional<std::size_t> processors);
 
 /// The value of the thread setting, whose variable is `variable`, as a thread count: absent
 /// when unset; when set, a whole number of at least 1, or the message of a bad value
-/// ("SCENERY_CHECK_THREADS is `x`, should be a positive integer").
+/// ("CHECKRUN_CHECK_THREADS is `x`, should be a positive integer").
 std::expected<std::optional<std::size_t>, std::string> thread_setting(
     const std::optional<std::string>& value, std::string_view variable);
 

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "runner/base/utf8.hpp"
+#include "lib/utf8.hpp"
 #include "runner/terminal/string_expander.hpp"
 #include "runner/terminal/terminfo_reader.hpp"
 #include "runner/terminal/terminfo_search.hpp"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "runner/base/utf8.hpp"
+#include "lib/utf8.hpp"
 #include "runner/terminal/capability_names.hpp"
 
 namespace checkrun {

@@ -6,8 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "runner/base/text.hpp"
-#include "runner/base/utf8.hpp"
+#include "lib/text.hpp"
+#include "lib/utf8.hpp"
 
 namespace checkrun {
 namespace {

@@ -1,5 +1,5 @@
-// Catching fatal signals of checks: the handler, the per-worker signal stacks, the alert that
-// wakes the main thread, and the ending by the signal.
+// Catching fatal signals of checks: the handler, the slots it records crashes in and the alert
+// that wakes the main thread.
 //
 // The handler runs on the crashed thread and does only what is safe in a signal handler: it
 // claims the next crash slot with an atomic increment, records the signal, the thread and the
@@ -13,10 +13,8 @@
 #include "runner/worker/crash_guard.hpp"
 
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,18 +22,16 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 #include <utility>
 
 #include "runner/base/sanitizers.hpp"
-#include "runner/base/settings.hpp"
 #include "runner/check/backtrace.hpp"
-#include "runner/check/capture_detail.hpp"
 #include "runner/check/check_thread.hpp"
 #include "runner/check/exit_hook.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/check/process_end.hpp"
+#include "runner/worker/signal_stack.hpp"
 #include "runner/worker/stack_walk.hpp"
 
 namespace checkrun {
@@ -48,27 +44,14 @@ constexpr bool GUARD_AVAILABLE = !SIGNAL_SANITIZER;
 
 constexpr std::array<int, 5> GUARDED_SIGNALS = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// Enough for the handler, which calls nothing deep, on any platform.
-constexpr std::size_t MIN_SIGNAL_STACK = 64 * 1024;
-
-// How long the main thread waits for a lock that the crashed thread may hold for good.
-constexpr int LOCK_ATTEMPTS = 100;
-constexpr std::chrono::milliseconds LOCK_PAUSE{2};
-
 // How long the main thread waits for a crashed thread to fill its slot and record its stack.
 constexpr int STACK_ATTEMPTS = 500;
+constexpr std::chrono::milliseconds STACK_PAUSE{2};
 
 // How long a crashed thread waits for the main thread to finish the report and end the process.
 constexpr timespec REPORT_PATIENCE{60, 0};
 
-// The status of a process whose check called exit: the run's failure status.
-constexpr int EXIT_STATUS_AFTER_EXIT_CALL = 101;
-
 std::atomic<bool> installed{false};
-// The calling worker's own stack, when the runner mapped it: its lowest usable address and its
-// size. Plain data, read by the handler.
-constinit thread_local std::uintptr_t worker_stack_low = 0;
-constinit thread_local std::size_t worker_stack_size_bytes = 0;
 // True while a run watches for crashes: from the start of its schedule to the end.
 std::atomic<bool> armed{false};
 
@@ -98,18 +81,6 @@ bool record_stacks = false;
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
-
-void take_default_action(int signal) noexcept {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  ::sigemptyset(&action.sa_mask);
-  ::sigaction(signal, &action, nullptr);
-  sigset_t set;
-  ::sigemptyset(&set);
-  ::sigaddset(&set, signal);
-  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(signal);
-}
 
 // Claims the next crash slot for the calling thread of check `own`, ended by `signal` or by a
 // call of exit with `exit_status`, and raises the alert. Safe in a signal handler.
@@ -150,33 +121,8 @@ void on_exit_call(int status) {
   timespec left = REPORT_PATIENCE;
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
-  std::_Exit(EXIT_STATUS_AFTER_EXIT_CALL);
-}
-
-// The stack pointer the signal interrupted, where the platform's context names it; 0 elsewhere.
-std::uintptr_t interrupted_stack_pointer(const void* context) noexcept {
-  const auto* const uc = static_cast<const ucontext_t*>(context);
-  if (uc == nullptr) return 0;
-#if defined(__x86_64__)
-  return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
-#elif defined(__aarch64__)
-  return static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
-#else
-  return 0;
-#endif
-}
-
-// Whether a SIGSEGV or SIGBUS on a worker overflowed its stack: the fault lies in the guard page
-// below it, or the stack pointer has left it downwards (a frame larger than the guard page
-// jumps over it).
-bool overflowed_own_stack(int signal, const siginfo_t* info, const void* context) noexcept {
-  if ((signal != SIGSEGV && signal != SIGBUS) || worker_stack_low == 0) return false;
-  const std::uintptr_t low = worker_stack_low;
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto fault = reinterpret_cast<std::uintptr_t>(info != nullptr ? info->si_addr : nullptr);
-  if (fault < low && fault >= low - page) return true;
-  const std::uintptr_t sp = interrupted_stack_pointer(context);
-  return sp != 0 && sp < low && low - sp <= 64 * worker_stack_size_bytes;
+  // The process whose check called exit ends with the run's failure status.
+  end_now(FAILURE_STATUS);
 }
 
 void on_fatal_signal(int signal, siginfo_t* info, void* context) {
@@ -189,21 +135,21 @@ void on_fatal_signal(int signal, siginfo_t* info, void* context) {
   // way, and the process ends by its signal.
   const bool watched = armed.load() || crashes.load() != 0;
   if (!own.member || terminating || thread_id == ::getpid() || !watched) {
-    take_default_action(signal);
+    raise_with_default_action(signal);
     // A fault that the kernel raised comes back when the instruction is retried, and then meets
     // the default action.
     errno = saved_errno;
     return;
   }
-  const bool overflow = overflowed_own_stack(signal, info, context);
-  record_crash(signal, std::nullopt, own, thread_id, overflow ? worker_stack_size_bytes : 0);
+  record_crash(signal, std::nullopt, own, thread_id,
+               overflowed_worker_stack(signal, info, context));
   // Held here while the main thread reports, with every signal blocked. Should the report get
   // stuck (on a lock that this thread holds, say one of the allocator's), the process still
   // ends by the signal once the patience runs out.
   timespec left = REPORT_PATIENCE;
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
-  take_default_action(signal);
+  raise_with_default_action(signal);
   sigset_t all;
   ::sigfillset(&all);
   for (;;) ::sigsuspend(&all);
@@ -215,7 +161,7 @@ std::optional<CrashRecord> record_of(std::size_t index) {
   int attempt = 0;
   for (; !slot.filled.load(std::memory_order_acquire); ++attempt) {
     if (attempt == STACK_ATTEMPTS) return std::nullopt;
-    std::this_thread::sleep_for(LOCK_PAUSE);
+    std::this_thread::sleep_for(STACK_PAUSE);
   }
   CrashRecord record;
   record.signal = slot.signal;
@@ -230,72 +176,12 @@ std::optional<CrashRecord> record_of(std::size_t index) {
       record.interrupted = slot.interrupted;
       break;
     }
-    std::this_thread::sleep_for(LOCK_PAUSE);
+    std::this_thread::sleep_for(STACK_PAUSE);
   }
   return record;
 }
 
-// Waits a little for a lock that a stopped thread may hold for good; true when it was taken.
-template <class Mutex>
-bool try_lock_for_a_while(Mutex& mutex) {
-  for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
-    if (mutex.try_lock()) return true;
-    std::this_thread::sleep_for(LOCK_PAUSE);
-  }
-  return false;
-}
-
-struct SignalName {
-  int signal;
-  const char* name;
-  const char* description;
-};
-
-constexpr std::array<SignalName, 5> SIGNAL_NAMES = {{
-    {SIGSEGV, "SIGSEGV", "Segmentation fault"},
-    {SIGBUS, "SIGBUS", "Bus error"},
-    {SIGFPE, "SIGFPE", "Floating point exception"},
-    {SIGILL, "SIGILL", "Illegal instruction"},
-    {SIGABRT, "SIGABRT", "Aborted"},
-}};
-
 }  // namespace
-
-std::size_t worker_signal_stack_size() {
-  const long page = ::sysconf(_SC_PAGESIZE);
-  const std::size_t size = std::max(static_cast<std::size_t>(SIGSTKSZ), MIN_SIGNAL_STACK);
-  if (page <= 0) return size;
-  const auto p = static_cast<std::size_t>(page);
-  return (size + p - 1) / p * p;
-}
-
-std::string signal_message(int signal) {
-  const std::string number = std::to_string(signal);
-  for (const SignalName& known : SIGNAL_NAMES) {
-    if (known.signal == signal) {
-      return std::string("received signal ") + known.name + " (" + number + ", " +
-             known.description + ")";
-    }
-  }
-  return "received signal " + number;
-}
-
-std::string size_text(std::size_t bytes) {
-  constexpr std::size_t KIB = 1024;
-  if (bytes != 0 && bytes % (KIB * KIB) == 0) return std::to_string(bytes / (KIB * KIB)) + " MiB";
-  if (bytes != 0 && bytes % KIB == 0) return std::to_string(bytes / KIB) + " KiB";
-  return std::to_string(bytes) + " bytes";
-}
-
-std::string crash_message(const CrashRecord& crash) {
-  if (crash.exit_status) return "check called exit(" + std::to_string(*crash.exit_status) + ")";
-  std::string message = signal_message(crash.signal);
-  if (crash.overflowed_stack) {
-    message += ": stack overflow (the check's stack is " + size_text(*crash.overflowed_stack) +
-               "; " + process_settings().variable(Setting::MinStack) + " sets it)";
-  }
-  return message;
-}
 
 void install_crash_guard() {
   if constexpr (!GUARD_AVAILABLE) return;
@@ -324,55 +210,6 @@ void install_crash_guard() {
 }
 
 bool crash_guard_installed() { return installed.load(std::memory_order_relaxed); }
-
-WorkerSignalStack::WorkerSignalStack(void* provided, std::size_t provided_size, void* stack,
-                                     std::size_t stack_size) {
-  worker_stack_low = reinterpret_cast<std::uintptr_t>(stack);
-  worker_stack_size_bytes = stack_size;
-  // In sanitizer builds the stack serves the sanitizer's handlers, which report a stack
-  // overflow only when they have a stack to run on.
-  if (GUARD_AVAILABLE && !crash_guard_installed()) return;
-  // A stack that the thread already has (from a runtime that started it) serves as well. Before
-  // mapping one, the thread is asked; a provided stack is set and the answer comes with it.
-  const bool mapped = provided == nullptr;
-  if (mapped) {
-    stack_t current{};
-    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
-  }
-  const std::size_t size = mapped ? worker_signal_stack_size() : provided_size;
-  void* memory = mapped ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)
-                        : provided;
-  // Without a stack of its own the worker is still guarded, except against an overflow.
-  if (memory == MAP_FAILED) return;
-  stack_t alternate{};
-  alternate.ss_sp = memory;
-  alternate.ss_size = size;
-  stack_t previous{};
-  if (::sigaltstack(&alternate, &previous) != 0) {
-    if (mapped) ::munmap(memory, size);
-    return;
-  }
-  if (!mapped && (previous.ss_flags & SS_DISABLE) == 0) {
-    ::sigaltstack(&previous, nullptr);
-    return;
-  }
-  stack_ = memory;
-  size_ = size;
-  mapped_ = mapped;
-}
-
-WorkerSignalStack::~WorkerSignalStack() {
-  worker_stack_low = 0;
-  worker_stack_size_bytes = 0;
-  // A provided stack stays set until the thread ends: it is the caller's for as long as the
-  // thread lives, and a signal in the thread's last steps still finds it.
-  if (stack_ == nullptr || !mapped_) return;
-  stack_t off{};
-  off.ss_flags = SS_DISABLE;
-  ::sigaltstack(&off, nullptr);
-  if (mapped_) ::munmap(stack_, size_);
-}
 
 CheckCrashScope::CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer) {
   detail::current_check.id = id;
@@ -414,34 +251,6 @@ CrashWatch::~CrashWatch() {
   // once, unless a crash came first. The channel stays the alert's target: a crash may still be
   // on its way to it, and the crashed thread keeps the channel alive.
   armed.store(false);
-}
-
-std::string take_crashed_output(CaptureBuffer* buffer) {
-  if (buffer == nullptr || !try_lock_for_a_while(buffer->mutex())) return {};
-  return buffer->take_locked();
-}
-
-void hold_direct_output() {
-  // Taken once: the lock is not recursive, and the caller keeps it for good.
-  static bool held = false;
-  if (!held) held = try_lock_for_a_while(detail::direct_output_lock());
-  // Held or not, this thread writes from now on without waiting for the lock.
-  detail::bypass_direct_output_lock();
-}
-
-void raise_with_default_action(int signal) noexcept { take_default_action(signal); }
-
-void end_by_signal(int signal) {
-  // The runner's own output is written unbuffered; what a check left in a C stream goes out,
-  // unless the crashed thread stopped while it held that stream's lock.
-  for (FILE* stream : {stdout, stderr}) {
-    if (::ftrylockfile(stream) == 0) {
-      ::fflush_unlocked(stream);
-      ::funlockfile(stream);
-    }
-  }
-  take_default_action(signal);
-  std::_Exit(128 + signal);
 }
 
 }  // namespace checkrun

@@ -10,17 +10,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "runner/check/capture.hpp"
 #include "runner/worker/result_channel.hpp"
 
 namespace checkrun {
-
-/// The message of a check ended by `signal`: "received signal SIGSEGV (11, Segmentation fault)".
-std::string signal_message(int signal);
 
 /// Catches SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT for the rest of the process, each only
 /// while it still has its default action, and a check's calls of exit while a run watches, which
@@ -30,31 +25,6 @@ void install_crash_guard();
 
 /// True once install_crash_guard has put handlers in place.
 bool crash_guard_installed();
-
-/// The size of a worker's alternate signal stack, in whole pages.
-std::size_t worker_signal_stack_size();
-
-/// Held by a worker thread for its whole life: marks it as a worker and gives it an alternate
-/// signal stack of its own (unless it already has one), so that a check that overflows its
-/// stack can still be caught. The stack is `provided` (`provided_size` bytes, kept by the
-/// caller until the thread has ended, and set until then) or, without one, mapped here and
-/// unmapped at the end. Nothing happens while the guard is not installed, except in sanitizer
-/// builds, where the stack lets the sanitizer report a stack overflow.
-class WorkerSignalStack {
- public:
-  /// `stack` and `stack_size` name the thread's own stack when the runner mapped it (with a
-  /// guard page below `stack`), so that a crash can tell an overflow of it.
-  explicit WorkerSignalStack(void* provided = nullptr, std::size_t provided_size = 0,
-                             void* stack = nullptr, std::size_t stack_size = 0);
-  ~WorkerSignalStack();
-  WorkerSignalStack(const WorkerSignalStack&) = delete;
-  WorkerSignalStack& operator=(const WorkerSignalStack&) = delete;
-
- private:
-  void* stack_ = nullptr;
-  std::size_t size_ = 0;
-  bool mapped_ = false;
-};
 
 /// Held while a worker runs check `id`, whose printing goes to `buffer` (null without capture):
 /// the worker, and every thread created from it meanwhile, belongs to the check. A fatal signal
@@ -88,14 +58,6 @@ struct CrashRecord {
   std::optional<std::size_t> interrupted;
 };
 
-/// What a crash's check failed with: the signal's message, or "check called exit(N)"; for an
-/// overflow of a worker's stack, the signal's message and ": stack overflow (the check's stack is
-/// 2 MiB; SCENERY_CHECK_MIN_STACK sets it)", with the stack's size and the variable's name.
-std::string crash_message(const CrashRecord& crash);
-
-/// A size as "2 MiB", "640 KiB" or "1000 bytes": the largest unit that divides it.
-std::string size_text(std::size_t bytes);
-
 /// The crash that stopped the run (the first recorded), once one has happened; while backtraces
 /// are on, it waits a while for the crashed thread to record its stack, and goes without it after
 /// that.
@@ -124,25 +86,6 @@ class CrashWatch {
  private:
   bool watching_ = false;
 };
-
-/// The bytes the crashed check captured, or nothing when its buffer stays locked (the crashed
-/// thread stopped while it held the lock). The lock is kept afterwards, so that nothing else
-/// lands in the buffer.
-std::string take_crashed_output(CaptureBuffer* buffer);
-
-/// Shuts every other thread out of direct writes to standard output and standard error for the
-/// rest of the process, unless the lock of those writes stays held (by the crashed thread).
-/// The calling thread's own direct writes go on without the lock either way. Main thread only;
-/// later calls do nothing once the lock is held.
-void hold_direct_output();
-
-/// Puts `signal` back to its default action, unblocks it and raises it on the calling thread.
-/// Safe in a signal handler. For a signal whose default action ends the process, it ends here
-/// (unless the signal is blocked on every other path, which raise() rules out).
-void raise_with_default_action(int signal) noexcept;
-
-/// Ends the process by `signal` with its default action; streams are flushed first.
-[[noreturn]] void end_by_signal(int signal);
 
 }  // namespace checkrun
 

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "lib/text.hpp"
 #include "runner/base/sanitizers.hpp"
 #include "runner/base/settings.hpp"
-#include "runner/base/text.hpp"
 #include "runner/check/failure.hpp"
-#include "runner/worker/crash_guard.hpp"
+#include "runner/worker/signal_stack.hpp"
 
 namespace checkrun {
 

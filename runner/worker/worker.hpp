@@ -148,7 +148,7 @@ bool has_worker_exit_work();
 /// failure. True when all of it completed.
 bool run_worker_exit_work();
 
-/// Stack size of worker threads: the setting SCENERY_CHECK_MIN_STACK as the first call finds it,
+/// Stack size of worker threads: the setting CHECKRUN_CHECK_MIN_STACK as the first call finds it,
 /// else DEFAULT_WORKER_STACK.
 std::size_t worker_stack_size();
 

@@ -15,7 +15,7 @@ namespace {
 
 // The whole help text, byte for byte. SCENERY_UPDATE_GOLDEN=1 rewrites the file for review.
 TEST(HelpText, MatchesGoldenFile) {
-  EXPECT_TRUE(testsupport::matches_golden("help.txt", help_text("scenery-bake")));
+  EXPECT_TRUE(testsupport::matches_golden("help.txt", help_text("scenery-bake", "SCENERY")));
 }
 
 // The program name appears only in the usage line.

@@ -60,7 +60,7 @@ namespace {
 using Env = std::map<std::string, std::string, std::less<>>;
 using std::chrono::milliseconds;
 
-const Env GATE{{"SCENERY_CHECK_UNSTABLE", "1"}};
+const Env GATE{{"CHECKRUN_CHECK_UNSTABLE", "1"}};
 
 Env with_gate(Env env) {
   env.insert(GATE.begin(), GATE.end());
@@ -95,7 +95,7 @@ struct MessageCase {
 const std::string GATE_TAIL =
     " is only accepted on the development channel with -Z unstable-options";
 const std::string Z_REFUSAL =
-    "the option `Z` is only accepted on the development channel (set SCENERY_CHECK_UNSTABLE to "
+    "the option `Z` is only accepted on the development channel (set CHECKRUN_CHECK_UNSTABLE to "
     "enable it)";
 
 // Syntax errors: leftmost offending argument first, repeats after a clean scan.
@@ -230,47 +230,48 @@ TEST(ParseOptions, ReportsBadSettingsAsFailures) {
       "Test execution warn time should be less or equal to the critical time";
   const MessageCase cases[] = {
       {{"-Z", "unstable-options", "--report-time"},
-       with_gate({{"SCENERY_CHECK_TIME_UNIT", "200,100"}}),
+       with_gate({{"CHECKRUN_CHECK_TIME_UNIT", "200,100"}}),
        warn_over_critical},
       {{"-Z", "unstable-options", "--ensure-time"},
-       with_gate({{"SCENERY_CHECK_TIME_DOC", "18446744073709551615,9223372036854775807"}}),
+       with_gate({{"CHECKRUN_CHECK_TIME_DOC", "18446744073709551615,9223372036854775807"}}),
        warn_over_critical},
       {{"-Z", "unstable-options", "--ensure-time"},
-       with_gate({{"SCENERY_CHECK_TIME_UNIT", "200"}}),
-       "Duration variable SCENERY_CHECK_TIME_UNIT expected to have 2 numbers separated by comma, "
+       with_gate({{"CHECKRUN_CHECK_TIME_UNIT", "200"}}),
+       "Duration variable CHECKRUN_CHECK_TIME_UNIT expected to have 2 numbers separated by comma, "
        "but got 200"},
       {{"-Z", "unstable-options", "--report-time"},
-       with_gate({{"SCENERY_CHECK_TIME_INTEGRATION", ""}}),
-       "Duration variable SCENERY_CHECK_TIME_INTEGRATION expected to have 2 numbers separated by "
+       with_gate({{"CHECKRUN_CHECK_TIME_INTEGRATION", ""}}),
+       "Duration variable CHECKRUN_CHECK_TIME_INTEGRATION expected to have 2 numbers separated by "
        "comma, but got "},
       {{"-Z", "unstable-options", "--report-time"},
-       with_gate({{"SCENERY_CHECK_TIME_INTEGRATION", " 5,10"}}),
-       "Duration value in variable SCENERY_CHECK_TIME_INTEGRATION is expected to be a number, but "
+       with_gate({{"CHECKRUN_CHECK_TIME_INTEGRATION", " 5,10"}}),
+       "Duration value in variable CHECKRUN_CHECK_TIME_INTEGRATION is expected to be a number, but "
        "got  5"},
       {{"-Z", "unstable-options", "--report-time"},
-       with_gate({{"SCENERY_CHECK_TIME_DOC", "5,1,0"}}),
-       "Duration value in variable SCENERY_CHECK_TIME_DOC is expected to be a number, but got 1,0"},
+       with_gate({{"CHECKRUN_CHECK_TIME_DOC", "5,1,0"}}),
+       "Duration value in variable CHECKRUN_CHECK_TIME_DOC is expected to be a number, but got "
+       "1,0"},
       {{"-Z", "unstable-options", "--report-time"},
-       with_gate({{"SCENERY_CHECK_TIME_DOC", "5,"}}),
-       "Duration value in variable SCENERY_CHECK_TIME_DOC is expected to be a number, but got "},
+       with_gate({{"CHECKRUN_CHECK_TIME_DOC", "5,"}}),
+       "Duration value in variable CHECKRUN_CHECK_TIME_DOC is expected to be a number, but got "},
       {{"-Z", "unstable-options", "--report-time"},
-       with_gate({{"SCENERY_CHECK_TIME_UNIT", "x,y"}}),
-       "Duration value in variable SCENERY_CHECK_TIME_UNIT is expected to be a number, but got x"},
+       with_gate({{"CHECKRUN_CHECK_TIME_UNIT", "x,y"}}),
+       "Duration value in variable CHECKRUN_CHECK_TIME_UNIT is expected to be a number, but got x"},
       // unit is read before integration and documentation
       {{"-Z", "unstable-options", "--report-time"},
-       with_gate({{"SCENERY_CHECK_TIME_DOC", "2,1"}, {"SCENERY_CHECK_TIME_UNIT", "u"}}),
-       "Duration variable SCENERY_CHECK_TIME_UNIT expected to have 2 numbers separated by comma, "
+       with_gate({{"CHECKRUN_CHECK_TIME_DOC", "2,1"}, {"CHECKRUN_CHECK_TIME_UNIT", "u"}}),
+       "Duration variable CHECKRUN_CHECK_TIME_UNIT expected to have 2 numbers separated by comma, "
        "but got u"},
       // the durations are read before the later steps look at anything
       {{"-Z", "unstable-options", "--report-time", "--shuffle-seed=x", "--color=blue"},
-       with_gate({{"SCENERY_CHECK_TIME_UNIT", "2,1"}}),
+       with_gate({{"CHECKRUN_CHECK_TIME_UNIT", "2,1"}}),
        warn_over_critical},
       {{"-Z", "unstable-options"},
-       with_gate({{"SCENERY_CHECK_SHUFFLE_SEED", "abc"}}),
-       "SCENERY_CHECK_SHUFFLE_SEED is `abc`, should be a number"},
+       with_gate({{"CHECKRUN_CHECK_SHUFFLE_SEED", "abc"}}),
+       "CHECKRUN_CHECK_SHUFFLE_SEED is `abc`, should be a number"},
       {{"-Z", "unstable-options", "--color=blue"},
-       with_gate({{"SCENERY_CHECK_SHUFFLE_SEED", ""}}),
-       "SCENERY_CHECK_SHUFFLE_SEED is ``, should be a number"},
+       with_gate({{"CHECKRUN_CHECK_SHUFFLE_SEED", ""}}),
+       "CHECKRUN_CHECK_SHUFFLE_SEED is ``, should be a number"},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(describe(c.args));
@@ -339,11 +340,11 @@ TEST(ParseOptions, BuildsTheOptionsRecord) {
       {{"--logfile", "--list"}, {}, [](RunnerOptions& o) { o.logfile = "--list"; }},
       {{"--no-capture"}, {}, [](RunnerOptions& o) { o.nocapture = true; }},
       {{"--nocapture"}, {}, [](RunnerOptions& o) { o.nocapture = true; }},
-      {{}, {{"SCENERY_CHECK_NOCAPTURE", "0"}}, [](RunnerOptions&) {}},
-      {{}, {{"SCENERY_CHECK_NOCAPTURE", ""}}, [](RunnerOptions& o) { o.nocapture = true; }},
-      {{}, {{"SCENERY_CHECK_NOCAPTURE", "00"}}, [](RunnerOptions& o) { o.nocapture = true; }},
+      {{}, {{"CHECKRUN_CHECK_NOCAPTURE", "0"}}, [](RunnerOptions&) {}},
+      {{}, {{"CHECKRUN_CHECK_NOCAPTURE", ""}}, [](RunnerOptions& o) { o.nocapture = true; }},
+      {{}, {{"CHECKRUN_CHECK_NOCAPTURE", "00"}}, [](RunnerOptions& o) { o.nocapture = true; }},
       // the gate and what it opens
-      {{"-Z", "unstable-options"}, {{"SCENERY_CHECK_UNSTABLE", ""}}, [](RunnerOptions&) {}},
+      {{"-Z", "unstable-options"}, {{"CHECKRUN_CHECK_UNSTABLE", ""}}, [](RunnerOptions&) {}},
       {{"-Zunstable-options", "--shuffle"}, GATE, [](RunnerOptions& o) { o.shuffle = true; }},
       {{"--Z=unstable-options", "--fail-fast", "--force-run-in-process",
         "--exclude-expected-failures"},
@@ -362,23 +363,23 @@ TEST(ParseOptions, BuildsTheOptionsRecord) {
        GATE,
        [&](RunnerOptions& o) { o.shuffle_seed = max64; }},
       {{"-Z", "unstable-options"},
-       with_gate({{"SCENERY_CHECK_SHUFFLE", "1"}}),
+       with_gate({{"CHECKRUN_CHECK_SHUFFLE", "1"}}),
        [](RunnerOptions& o) { o.shuffle = true; }},
       {{"-Z", "unstable-options"},
-       with_gate({{"SCENERY_CHECK_SHUFFLE", "0"}}),
+       with_gate({{"CHECKRUN_CHECK_SHUFFLE", "0"}}),
        [](RunnerOptions&) {}},
       {{"-Z", "unstable-options"},
-       with_gate({{"SCENERY_CHECK_SHUFFLE_SEED", "7"}}),
+       with_gate({{"CHECKRUN_CHECK_SHUFFLE_SEED", "7"}}),
        [](RunnerOptions& o) { o.shuffle_seed = 7; }},
       // the option wins over the variable, which is then never looked at
       {{"-Z", "unstable-options", "--shuffle-seed", "5"},
-       with_gate({{"SCENERY_CHECK_SHUFFLE_SEED", "bad"}}),
+       with_gate({{"CHECKRUN_CHECK_SHUFFLE_SEED", "bad"}}),
        [](RunnerOptions& o) { o.shuffle_seed = 5; }},
       // without the gate the shuffle variables mean nothing
       {{},
-       {{"SCENERY_CHECK_SHUFFLE", "1"}, {"SCENERY_CHECK_SHUFFLE_SEED", "bad"}},
+       {{"CHECKRUN_CHECK_SHUFFLE", "1"}, {"CHECKRUN_CHECK_SHUFFLE_SEED", "bad"}},
        [](RunnerOptions&) {}},
-      {{}, with_gate({{"SCENERY_CHECK_SHUFFLE", "1"}}), [](RunnerOptions&) {}},
+      {{}, with_gate({{"CHECKRUN_CHECK_SHUFFLE", "1"}}), [](RunnerOptions&) {}},
       // time options and the duration variables
       {{"-Z", "unstable-options", "--report-time"},
        GATE,
@@ -387,9 +388,9 @@ TEST(ParseOptions, BuildsTheOptionsRecord) {
        GATE,
        [](RunnerOptions& o) { o.time_options = default_time(true); }},
       {{"-Z", "unstable-options", "--report-time", "--ensure-time"},
-       with_gate({{"SCENERY_CHECK_TIME_UNIT", "10,20"},
-                  {"SCENERY_CHECK_TIME_INTEGRATION", "+5,5"},
-                  {"SCENERY_CHECK_TIME_DOC", "0,18446744073709551615"}}),
+       with_gate({{"CHECKRUN_CHECK_TIME_UNIT", "10,20"},
+                  {"CHECKRUN_CHECK_TIME_INTEGRATION", "+5,5"},
+                  {"CHECKRUN_CHECK_TIME_DOC", "0,18446744073709551615"}}),
        [](RunnerOptions& o) {
          TimeOptions time = default_time(true);
          time.unit = {milliseconds(10), milliseconds(20)};
@@ -398,7 +399,7 @@ TEST(ParseOptions, BuildsTheOptionsRecord) {
          time.documentation = {milliseconds(0), std::chrono::nanoseconds::max()};
          o.time_options = time;
        }},
-      {{}, {{"SCENERY_CHECK_TIME_UNIT", "200,100"}}, [](RunnerOptions&) {}},
+      {{}, {{"CHECKRUN_CHECK_TIME_UNIT", "200,100"}}, [](RunnerOptions&) {}},
   };
   for (const OptionsCase& c : cases) {
     SCOPED_TRACE(describe(c.args));
@@ -439,11 +440,11 @@ TEST(ParseOptions, ShowsHelp) {
 // on and their option absent, the durations only with time reporting. Bad values elsewhere
 // change nothing.
 TEST(ParseOptions, SettingsCountOnlyWhenTheyMatter) {
-  const Env bad = {{"SCENERY_CHECK_SHUFFLE", "1"},
-                   {"SCENERY_CHECK_SHUFFLE_SEED", "x"},
-                   {"SCENERY_CHECK_TIME_UNIT", "x"},
-                   {"SCENERY_CHECK_TIME_INTEGRATION", "x"},
-                   {"SCENERY_CHECK_TIME_DOC", "x"}};
+  const Env bad = {{"CHECKRUN_CHECK_SHUFFLE", "1"},
+                   {"CHECKRUN_CHECK_SHUFFLE_SEED", "x"},
+                   {"CHECKRUN_CHECK_TIME_UNIT", "x"},
+                   {"CHECKRUN_CHECK_TIME_INTEGRATION", "x"},
+                   {"CHECKRUN_CHECK_TIME_DOC", "x"}};
   EXPECT_EQ(parse({}, bad), ParseOutcome(RunnerOptions{}));
   RunnerOptions seeded;
   seeded.shuffle = true;

@@ -179,8 +179,8 @@ TEST(RegisteredChecks, SettingsPrefixOfTheProgram) {
     spec.path = SETTINGS_PREFIX_PATH;
     spec.args = std::move(args);
     std::vector<std::pair<std::string, std::optional<std::string>>> changes = {
-        {"SCENERY_BACKTRACE", std::nullopt},
-        {"SCENERY_CHECK_THREADS", std::nullopt},
+        {"CHECKRUN_BACKTRACE", std::nullopt},
+        {"CHECKRUN_CHECK_THREADS", std::nullopt},
         {"PORTCHECK_BACKTRACE", std::nullopt},
         {"PORTCHECK_CHECK_THREADS", std::nullopt},
         {"PORTCHECK_CHECK_UNSTABLE", std::nullopt}};
@@ -200,10 +200,22 @@ TEST(RegisteredChecks, SettingsPrefixOfTheProgram) {
             "PORTCHECK_CHECK_THREADS is `0`, should be a positive integer\n" +
                 note);
 
-  const auto other_prefix = with_env({"passes"}, {{"SCENERY_CHECK_THREADS", "0"}});
+  // An argument that is not UTF-8 fails before the run, already under the program's prefix.
+  const auto bad_argument = with_env({"\xFF"}, {});
+  EXPECT_EQ(bad_argument.exit_status, 101);
+  EXPECT_EQ(testsupport::normalise(bad_argument.err,
+                                   {.times = false,
+                                    .thread_ids = true,
+                                    .positions_after = "runner/check/process_start.cpp"}),
+            "\nthread 'main' (TID) failed at runner/check/process_start.cpp:L:C:\n"
+            "took the value of a result that holds an error: \"\\xFF\"\n" +
+                note);
+
+  // The runner's default prefix is not read.
+  const auto other_prefix = with_env({"passes"}, {{"CHECKRUN_CHECK_THREADS", "0"}});
   EXPECT_EQ(other_prefix.exit_status, 0) << other_prefix.err;
 
-  const auto failing = with_env({"fails"}, {{"SCENERY_BACKTRACE", "1"}});
+  const auto failing = with_env({"fails"}, {{"CHECKRUN_BACKTRACE", "1"}});
   EXPECT_EQ(failing.exit_status, 101);
   EXPECT_NE(failing.out.find("right: 3\n" + note), std::string::npos) << failing.out;
   const auto traced = with_env({"fails"}, {{"PORTCHECK_BACKTRACE", "1"}});
@@ -217,7 +229,7 @@ TEST(RegisteredChecks, SettingsPrefixOfTheProgram) {
   const auto help = with_env({"--help"}, {});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_NE(help.out.find("PORTCHECK_CHECK_TIME_UNIT"), std::string::npos) << help.out;
-  EXPECT_EQ(help.out.find("SCENERY_"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("CHECKRUN_"), std::string::npos) << help.out;
 }
 
 // Two checks of one name stop the program before anything runs, naming both places.

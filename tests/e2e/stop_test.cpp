@@ -38,7 +38,7 @@ const std::string PROBE = E2E_STOP_PROBE_PATH;
 const std::string SOURCE = "tests/programs/stop_probe_main.cpp";
 const std::string NOTE =
     "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
-constexpr int REGISTRY_SIZE = 16;
+constexpr int REGISTRY_SIZE = 17;
 
 struct ProbeRun {
   ChildResult result;
@@ -428,6 +428,37 @@ TEST(Stop, HungCheckShowsWhere) {
   EXPECT_EQ(plain.result.signal, SIGTERM);
   EXPECT_EQ(plain.result.err, DEPRECATED + "all waiting\n");
   EXPECT_TRUE(masked(plain.result.out).starts_with("\nrunning 1 test\n" + warning));
+}
+
+// A crashed check whose early copy of its output ends in the middle of a line: the copy is ended
+// with a line feed, so that the check's result (the pretty line, the terse line of a failure)
+// starts a line of its own, with one worker or several; the failures section keeps the bytes as
+// they came.
+TEST(Stop, CrashMidLineLeavesTheResultOnALineOfItsOwn) {
+  SKIP_WHEN_SANITIZED();
+  const std::string name = "partial::crashes_mid_line";
+  const std::string tail = "\nfailures:\n\n---- " + name +
+                           " stdout ----\npartialnote: received signal SIGSEGV (11, Segmentation "
+                           "fault)\n\nfailures:\n    " +
+                           name + "\n" + summary(0, 1, REGISTRY_SIZE - 1);
+  const struct {
+    const char* format;
+    const char* threads;
+    std::string out;
+  } cases[] = {
+      {"pretty", "1",
+       "\nrunning 1 test\ntest " + name + " ... \npartial\ntest " + name + " ... FAILED\n" + tail},
+      {"pretty", "2", "\nrunning 1 test\npartial\ntest " + name + " ... FAILED\n" + tail},
+      {"terse", "1", "\nrunning 1 test\npartial\n" + name + " --- FAILED\n" + tail},
+      {"terse", "2", "\nrunning 1 test\npartial\n" + name + " --- FAILED\n" + tail},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + ", " + c.threads + " threads");
+    const ProbeRun r = run_probe(
+        {"--format", c.format, std::string("--test-threads=") + c.threads, "--exact", name});
+    EXPECT_EQ(r.result.signal, SIGSEGV);
+    EXPECT_EQ(masked(r.result.out), c.out);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-# Installs the project into a fresh prefix: one public header with its detail headers, one
+# Installs the project into a fresh prefix: the public headers with their detail headers, one
 # library and the main of registered checks; no installed file names a path of the build
 # machine; each installed header compiles on its own.
 include(${CMAKE_CURRENT_LIST_DIR}/package_support.cmake)
@@ -14,13 +14,14 @@ foreach(file lib/cmake/checkrun/checkrunConfig.cmake lib/cmake/checkrun/checkrun
   endif()
 endforeach()
 
-# The libraries are the two the package exports; the headers are the public one and detail/.
+# The libraries are the two the package exports; the headers are the public ones beside
+# checkrun.hpp and detail/.
 file(GLOB libraries RELATIVE ${PREFIX}/lib ${PREFIX}/lib/*.a)
 list(SORT libraries)
 expect_equal("installed libraries" "${libraries}" "libcheckrun.a;libcheckrun_main.a")
 file(GLOB_RECURSE headers RELATIVE ${PREFIX}/include ${PREFIX}/include/*)
 foreach(header IN LISTS headers)
-  if(NOT header STREQUAL "checkrun/checkrun.hpp" AND NOT header MATCHES "^checkrun/detail/[a-z_]+\\.hpp$")
+  if(NOT header MATCHES "^checkrun/(detail/)?[a-z_]+\\.hpp$")
     message(FATAL_ERROR "installed header outside the public surface: ${header}")
   endif()
 endforeach()
@@ -67,7 +68,9 @@ endforeach()
 # ...while the public names are there.
 file(WRITE ${WORK_DIR}/public_names.cpp "#include <checkrun/checkrun.hpp>
 using checkrun::SourcePos; using checkrun::here; using checkrun::CheckKind;
-using checkrun::ShouldFail; using checkrun::CheckFn; using checkrun::CheckDescriptor;
+using checkrun::ShouldFail; using checkrun::CheckFn; using checkrun::CaseFn;
+using checkrun::CheckDescriptor; using checkrun::CheckOption; using checkrun::ignored;
+using checkrun::debug_formatter;
 using checkrun::RunPresets; using checkrun::debug_form; using checkrun::check_true;
 using checkrun::check_eq; using checkrun::check_ne; using checkrun::check_lt;
 using checkrun::check_le; using checkrun::check_gt; using checkrun::check_ge;

@@ -5,12 +5,13 @@
 // when every check run passed, 1 otherwise.
 #include <unistd.h>
 
+#include <checkrun/entry.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 
-#include "runner/base/fd_io.hpp"
+#include "lib/fd_io.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/failure.hpp"
@@ -41,7 +42,8 @@ bool run_check(const scenery::RegisteredCheck& check) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  checkrun::start_process();
+  // The texts name the settings as scenery-bake's do.
+  checkrun::start_process(checkrun::RunPresets{.settings_prefix = "SCENERY"});
   checkrun::install_stream_capture();
   if (argc != 3) return 2;
   faults::set_active(argv[1]);

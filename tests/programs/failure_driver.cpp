@@ -6,6 +6,7 @@
 
 #include <barrier>
 #include <checkrun/checkrun.hpp>
+#include <checkrun/entry.hpp>
 #include <cstdlib>
 #include <exception>
 #include <functional>
@@ -16,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "runner/base/fd_io.hpp"
+#include "lib/fd_io.hpp"
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/failure.hpp"
@@ -160,7 +161,8 @@ int scenario(std::string_view name) {
 }  // namespace driver
 
 int main(int argc, char** argv) {
-  checkrun::start_process();
+  // The texts name the settings as scenery-bake's do.
+  checkrun::start_process(checkrun::RunPresets{.settings_prefix = "SCENERY"});
   checkrun::install_stream_capture();
   checkrun::install_terminate_handler();
   if (argc != 2) return 2;

@@ -1,5 +1,6 @@
 // A program of checks with its own main that names its settings with a prefix of its own:
 // PORTCHECK_CHECK_THREADS, PORTCHECK_BACKTRACE and the others.
+#include <checkrun/entry.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,12 +24,13 @@ checkrun::CheckDescriptor check(std::string name, checkrun::CheckFn entry) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  checkrun::start_process();
+  // From the start, so that an argument that is not UTF-8 names the settings as the run would.
+  constexpr checkrun::RunPresets PRESETS{.settings_prefix = "PORTCHECK"};
+  checkrun::start_process(PRESETS);
   std::vector<checkrun::CheckDescriptor> checks;
   checks.push_back(check("prefix::fails", fails));
   checks.push_back(check("prefix::passes", passes));
   checkrun::run_main(checkrun::utf8_arguments(argc, argv),
-                     checkrun::program_checks(std::move(checks)),
-                     checkrun::RunPresets{.settings_prefix = "PORTCHECK"});
+                     checkrun::program_checks(std::move(checks)), PRESETS);
   return 0;
 }

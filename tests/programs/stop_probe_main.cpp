@@ -1,5 +1,6 @@
 // A check program for the tests of runs that stop short: checks that crash together, checks that
-// crash on threads they started, and checks that block until the run is interrupted. Run by the
+// crash on threads they started or in the middle of a line, and checks that block until the run
+// is interrupted. Run by the
 // real runner; STOP_PROBE_LONG_MS shortens the long-running period, STOP_PROBE_TOGETHER says how
 // many crashing checks wait for each other, STOP_PROBE_OWN_HUP installs a SIGHUP handler of the
 // program's own before the run.
@@ -192,6 +193,14 @@ void overflows_by_recursion() { (void)recurse(0); }
 constexpr std::size_t PASSES_LINE = __LINE__ + 1;
 void passes() { checkrun::print("passed\n"); }
 
+// Crashes with its printing in the middle of a line: the report's own lines still start lines.
+constexpr std::size_t MID_LINE_LINE = __LINE__ + 1;
+void crashes_mid_line() {
+  checkrun::print("partial");
+  volatile int* volatile target = nullptr;
+  *target = 1;
+}
+
 checkrun::CheckDescriptor descriptor(std::string_view module, std::string_view name,
                                      std::size_t line, checkrun::CheckFn entry) {
   return probes::descriptor(module, name, SOURCE, line, entry);
@@ -209,6 +218,7 @@ std::vector<checkrun::CheckDescriptor> registry() {
       descriptor("exits", "zero", EXITS_ZERO_LINE, exits_zero),
       descriptor("overflow", "big_frame", BIG_FRAME_LINE, overflows_with_big_frame),
       descriptor("overflow", "recursion", RECURSION_LINE, overflows_by_recursion),
+      descriptor("partial", "crashes_mid_line", MID_LINE_LINE, crashes_mid_line),
       descriptor("threads", "crashes_in_grandchild", IN_GRANDCHILD_LINE, crashes_in_grandchild),
       descriptor("threads", "crashes_in_thread", IN_THREAD_LINE, crashes_in_thread),
       descriptor("threads", "fails_a_step", STEP_IN_THREAD_LINE, fails_step_in_thread),

@@ -325,32 +325,41 @@ TEST(PrettyWriter, WriteErrorsComeBack) {
   EXPECT_EQ(writer.end_run(tally), false);
 }
 
-// With one worker the started check's line waits for its result; output the runner writes
-// itself before that result ends the waiting line, and the result then gets a whole line. With
-// several workers no line waits, so nothing is added.
-TEST(PrettyWriter, LineInProgressEndsBeforeTheRunnersOwnOutput) {
+// A crashed check's early copy of its output goes out at once, on lines of its own: with one
+// worker the waiting "test NAME ... " is ended first and the result gets a whole line; bytes
+// without a final line feed get one, so that the result's line starts a line; with several
+// workers no line waits. Nothing printed, nothing written: the waiting line stays.
+TEST(PrettyWriter, CrashOutputStandsOnLinesOfItsOwn) {
   const RunTally tally;
-  MemorySink one;
-  PrettyWriter single(one, {});
-  ASSERT_TRUE(single.begin_run(2, std::nullopt).has_value());
-  ASSERT_TRUE(single.check_started(named("a::x")).has_value());
-  ASSERT_TRUE(single.end_line_in_progress().has_value());
-  ASSERT_TRUE(one.write("early copy\n").has_value());
-  ASSERT_TRUE(single.check_finished(named("a::x"), failed(), std::nullopt, "", tally));
-  ASSERT_TRUE(single.check_started(named("a::y")).has_value());
-  ASSERT_TRUE(single.check_finished(named("a::y"), passed(), std::nullopt, "", tally));
-  EXPECT_EQ(one.bytes(),
-            "\nrunning 2 tests\ntest a::x ... \nearly copy\ntest a::x ... FAILED\n"
-            "test a::y ... ok\n");
-
-  MemorySink many;
-  PrettyWriter several(many, {.multi_worker = true});
-  ASSERT_TRUE(several.begin_run(1, std::nullopt).has_value());
-  ASSERT_TRUE(several.check_started(named("a::x")).has_value());
-  ASSERT_TRUE(several.end_line_in_progress().has_value());
-  ASSERT_TRUE(many.write("early copy\n").has_value());
-  ASSERT_TRUE(several.check_finished(named("a::x"), failed(), std::nullopt, "", tally));
-  EXPECT_EQ(many.bytes(), "\nrunning 1 test\nearly copy\ntest a::x ... FAILED\n");
+  const struct {
+    const char* label;
+    bool multi_worker;
+    const char* captured;
+    const char* want;
+  } cases[] = {
+      {"one worker", false, "early copy\n",
+       "\nrunning 2 tests\ntest a::x ... \nearly copy\ntest a::x ... FAILED\ntest a::y ... ok\n"},
+      {"one worker, no final line feed", false, "partial",
+       "\nrunning 2 tests\ntest a::x ... \npartial\ntest a::x ... FAILED\ntest a::y ... ok\n"},
+      {"one worker, nothing printed", false, "",
+       "\nrunning 2 tests\ntest a::x ... FAILED\ntest a::y ... ok\n"},
+      {"several workers", true, "early\ncopy\n",
+       "\nrunning 2 tests\nearly\ncopy\ntest a::x ... FAILED\ntest a::y ... ok\n"},
+      {"several workers, no final line feed", true, "line\npart",
+       "\nrunning 2 tests\nline\npart\ntest a::x ... FAILED\ntest a::y ... ok\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MemorySink sink;
+    PrettyWriter writer(sink, {.multi_worker = c.multi_worker});
+    ASSERT_TRUE(writer.begin_run(2, std::nullopt).has_value());
+    ASSERT_TRUE(writer.check_started(named("a::x")).has_value());
+    ASSERT_TRUE(writer.crash_output(c.captured).has_value());
+    ASSERT_TRUE(writer.check_finished(named("a::x"), failed(), std::nullopt, c.captured, tally));
+    ASSERT_TRUE(writer.check_started(named("a::y")).has_value());
+    ASSERT_TRUE(writer.check_finished(named("a::y"), passed(), std::nullopt, "", tally));
+    EXPECT_EQ(sink.bytes(), c.want);
+  }
 }
 
 }  // namespace

@@ -156,14 +156,7 @@ inline PlayedRun play_run(ReportWriter& writer, const std::vector<Step>& steps,
     if (auto r = writer.check_finished(s.check, s.outcome, s.time, s.captured, tally); !r) {
       return fail(r.error());
     }
-    switch (s.outcome.kind) {
-      case CheckOutcome::Kind::Passed: ++tally.passed; break;
-      case CheckOutcome::Kind::Ignored: ++tally.ignored; break;
-      case CheckOutcome::Kind::Failed:
-      case CheckOutcome::Kind::FailedWithMessage:
-      case CheckOutcome::Kind::TimeLimitExceeded: ++tally.failed; break;
-    }
-    tally.results.push_back(CompletedCheck{0, &s.check, s.outcome, s.time, s.captured});
+    tally.count(CompletedCheck{0, &s.check, s.outcome, s.time, s.captured});
   }
   tally.suite_time = SuiteTime{setup.suite_time};
   run.result = writer.end_run(tally);

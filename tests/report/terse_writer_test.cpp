@@ -164,21 +164,35 @@ TEST(TerseWriter, WriteErrorsComeBack) {
   }
 }
 
-// Output the runner writes itself in the middle of a run (a crashed check's early copy) starts
-// on a line of its own: a line of marks ends with its counter first; at the start of a line
-// nothing is added.
-TEST(TerseWriter, LineInProgressEndsBeforeTheRunnersOwnOutput) {
-  MemorySink sink;
-  TerseWriter writer(sink, {});
+// A crashed check's early copy of its output goes out at once, on lines of its own: a line of
+// marks ends with its counter first, at the start of a line nothing is added, and bytes without
+// a final line feed get one, so that the marks go on on a line of their own.
+TEST(TerseWriter, CrashOutputStandsOnLinesOfItsOwn) {
   const RunTally tally;
-  ASSERT_TRUE(writer.begin_run(3, std::nullopt).has_value());
-  ASSERT_TRUE(writer.end_line_in_progress().has_value());
-  ASSERT_TRUE(writer.check_finished(named("a::x"), passed(), std::nullopt, "", tally));
-  ASSERT_TRUE(writer.check_finished(named("a::y"), passed(), std::nullopt, "", tally));
-  ASSERT_TRUE(writer.end_line_in_progress().has_value());
-  ASSERT_TRUE(sink.write("early copy\n").has_value());
-  ASSERT_TRUE(writer.check_finished(named("a::z"), failed(), std::nullopt, "", tally));
-  EXPECT_EQ(sink.bytes(), "\nrunning 3 tests\n.. 2/3\nearly copy\na::z --- FAILED\n");
+  const struct {
+    const char* label;
+    std::size_t passed_before;
+    const char* captured;
+    const char* want;
+  } cases[] = {
+      {"after two marks", 2, "early copy\n",
+       "\nrunning 3 tests\n.. 2/3\nearly copy\na::z --- FAILED\n"},
+      {"at the start of a line", 0, "early copy\n",
+       "\nrunning 3 tests\nearly copy\na::z --- FAILED\n"},
+      {"no final line feed", 1, "partial", "\nrunning 3 tests\n. 1/3\npartial\na::z --- FAILED\n"},
+      {"nothing printed", 2, "", "\nrunning 3 tests\n.. 2/3\na::z --- FAILED\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MemorySink sink;
+    TerseWriter writer(sink, {});
+    ASSERT_TRUE(writer.begin_run(3, std::nullopt).has_value());
+    for (std::size_t i = 0; i < c.passed_before; ++i)
+      ASSERT_TRUE(writer.check_finished(named("a::x"), passed(), std::nullopt, "", tally));
+    ASSERT_TRUE(writer.crash_output(c.captured).has_value());
+    ASSERT_TRUE(writer.check_finished(named("a::z"), failed(), std::nullopt, c.captured, tally));
+    EXPECT_EQ(sink.bytes(), c.want);
+  }
 }
 
 }  // namespace

@@ -358,11 +358,10 @@ TEST_F(Execution, SeedShufflesTheRunOrder) {
   RunRecord r;
   run(r, registry, options);
   EXPECT_EQ(r.writer.seed, std::optional<std::uint64_t>(42));
-  std::vector<CheckDescriptor> expected = registry;
-  shuffle_checks(42, expected);
+  const std::vector<std::size_t> expected = shuffled_order(42, registry);
   ASSERT_EQ(r.writer.finishes.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(r.writer.finishes[i].name, expected[i].name);
+    EXPECT_EQ(r.writer.finishes[i].name, registry[expected[i]].name);
 }
 
 // Workers carry the check's full name; when thread creation is refused for lack of resources
@@ -400,39 +399,6 @@ TEST_F(Execution, RefusedWorkerStopsTheRunWithARunnerFailure) {
             "failed to spawn thread to run test: Operation not permitted (os error 1)");
   EXPECT_EQ(failure->pos.path, "runner/run/schedule.cpp");
   EXPECT_EQ(r.writer.events, (std::vector<std::string>{"begin 2", "started t::a"}));
-}
-
-// The note after a crash: nothing when every check ran, the count with one name or several,
-// and at most ten names.
-TEST(NotRunNote, CountsAndNames) {
-  EXPECT_EQ(not_run_note({}), "");
-  EXPECT_EQ(not_run_note({"a::x"}), "note: 1 check did not run: a::x\n");
-  EXPECT_EQ(not_run_note({"a::x", "b::y"}), "note: 2 checks did not run: a::x, b::y\n");
-  std::vector<std::string> names;
-  for (int i = 0; i < 12; ++i) names.push_back("c::" + std::to_string(i));
-  const std::vector<std::string_view> views(names.begin(), names.end());
-  EXPECT_EQ(not_run_note(views),
-            "note: 12 checks did not run: c::0, c::1, c::2, c::3, c::4, c::5, c::6, c::7, c::8, "
-            "c::9 and 2 more\n");
-}
-
-// The signal's name and number, and the time run in tenths of a second, rounded down.
-TEST(InterruptMessage, NamesTheSignalAndTheTimeRun) {
-  using std::chrono::milliseconds;
-  const struct {
-    int signal;
-    std::chrono::nanoseconds ran;
-    std::string message;
-  } cases[] = {
-      {SIGTERM, milliseconds(12'345), "interrupted by SIGTERM (15) after 12.3 s"},
-      {SIGINT, milliseconds(0), "interrupted by SIGINT (2) after 0.0 s"},
-      {SIGHUP, milliseconds(99), "interrupted by SIGHUP (1) after 0.0 s"},
-      {SIGTERM, milliseconds(100), "interrupted by SIGTERM (15) after 0.1 s"},
-      {SIGINT, std::chrono::hours(2), "interrupted by SIGINT (2) after 7200.0 s"},
-      {SIGTERM, milliseconds(-5), "interrupted by SIGTERM (15) after 0.0 s"},
-      {SIGUSR1, milliseconds(1'999), "interrupted by signal 10 after 1.9 s"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(interrupt_message(c.signal, c.ran), c.message);
 }
 
 }  // namespace

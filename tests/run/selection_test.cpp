@@ -152,9 +152,10 @@ TEST(SelectChecks, AppliesExclusionAndIgnoredModes) {
 }
 
 std::vector<std::string> shuffled(std::uint64_t seed, const std::vector<std::string>& names) {
-  std::vector<CheckDescriptor> checks = registry_of(names);
-  shuffle_checks(seed, checks);
-  return names_of(checks);
+  std::vector<std::string> order;
+  for (const std::size_t place : shuffled_order(seed, registry_of(names)))
+    order.push_back(names.at(place));
+  return order;
 }
 
 // Pinned orders of the sixteen names, so that any change to the hash, the framing of the names
@@ -173,9 +174,9 @@ TEST(ShuffleChecks, GivesThePinnedOrders) {
   };
   for (const Pinned& p : pinned) {
     SCOPED_TRACE(p.seed);
-    std::vector<std::string> want;
-    for (const std::size_t position : p.order) want.push_back(NAMES[position - 1]);
-    EXPECT_EQ(shuffled(p.seed, NAMES), want);
+    std::vector<std::size_t> want;
+    for (const std::size_t position : p.order) want.push_back(position - 1);
+    EXPECT_EQ(shuffled_order(p.seed, REGISTRY), want);
   }
 }
 
@@ -195,21 +196,22 @@ TEST(ShuffleChecks, IsADeterministicPermutation) {
   EXPECT_EQ(orders.size(), 32u);
 }
 
-// Only the names count: other fields do not change the order, and they travel with their check.
+// Only the names count: other fields do not change the order. Equal names are told apart by
+// their places alone, so two registries that differ only in the order of equal names give the
+// same order of places.
 TEST(ShuffleChecks, DependsOnlyOnTheNames) {
   std::vector<CheckDescriptor> checks = registry_of(NAMES);
   for (std::size_t i = 0; i < checks.size(); ++i) {
     checks[i].start_line = i + 1;
     checks[i].ignore = i % 2 == 0;
   }
-  shuffle_checks(7, checks);
-  EXPECT_EQ(names_of(checks), shuffled(7, NAMES));
-  for (const CheckDescriptor& check : checks) {
-    const auto position =
-        static_cast<std::size_t>(std::find(NAMES.begin(), NAMES.end(), check.name) - NAMES.begin());
-    EXPECT_EQ(check.start_line, position + 1) << check.name;
-    EXPECT_EQ(check.ignore, position % 2 == 0) << check.name;
-  }
+  EXPECT_EQ(shuffled_order(7, checks), shuffled_order(7, REGISTRY));
+  std::vector<CheckDescriptor> twins = registry_of({"t::a", "t::same", "t::b", "t::same", "t::c"});
+  twins[1].start_line = 1;
+  twins[3].start_line = 2;
+  const std::vector<std::size_t> order = shuffled_order(3, twins);
+  std::swap(twins[1], twins[3]);
+  EXPECT_EQ(shuffled_order(3, twins), order);
 }
 
 // A single check stays in place and an empty selection is left alone, for any seed.

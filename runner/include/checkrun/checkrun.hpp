@@ -1,6 +1,68 @@
-// checkrun: checks for C++ code, each run on a thread of its own with its output captured.
+// checkrun: checks for C++ code, each run on a thread of its own with its output captured. A
+// program of checks includes only this header, and links checkrun::checkrun_main (and has no
+// main) or checkrun::checkrun (and has a main of its own that calls run_main).
 //
-// A check is one block; a program of checks links checkrun::checkrun_main and has no main:
+// Checks that register themselves
+//   CHECKRUN_CHECK(id) { body }                     the check "module::id"
+//   CHECKRUN_CHECK(id, checkrun::ignored) { body }  skipped unless ignored checks are asked for;
+//                                                   checkrun::ignored("reason") shows the reason
+//   CHECKRUN_CASES(id, rows, row) { body }          one check per row, "module::id::label"
+//
+// Step macros: each reports the position of its name and takes an optional message last.
+//   stops the check                              | goes on; the check fails when it ends
+//   CHECKRUN_TRUE(condition)                     | CHECKRUN_EXPECT_TRUE(condition)
+//   CHECKRUN_EQ(a, b)                            | CHECKRUN_EXPECT_EQ(a, b)
+//   CHECKRUN_NE(a, b)                            | CHECKRUN_EXPECT_NE(a, b)
+//   CHECKRUN_LT(a, b)                            | CHECKRUN_EXPECT_LT(a, b)
+//   CHECKRUN_LE(a, b)                            | CHECKRUN_EXPECT_LE(a, b)
+//   CHECKRUN_GT(a, b)                            | CHECKRUN_EXPECT_GT(a, b)
+//   CHECKRUN_GE(a, b)                            | CHECKRUN_EXPECT_GE(a, b)
+//   CHECKRUN_NEAR(a, b, abs_tol, rel_tol)        | CHECKRUN_EXPECT_NEAR(a, b, abs_tol, rel_tol)
+//   CHECKRUN_THROWS(statement, Type)             | -   throws a Type (or a type derived from it)
+//   CHECKRUN_THROWS_WITH(statement, Type, text)  | -   ... whose what() is `text`
+//   CHECKRUN_THROWS_ANY(statement)               | -   throws anything
+//   CHECKRUN_NO_THROW(statement)                 | -   throws nothing
+//   CHECKRUN_STATIC(expression)                  | -   a static_assert that counts as a step
+//   A step macro written without its arguments (`CHECKRUN_EQ;`) does not compile.
+//
+// Step functions: each reports the position of its call, or the checkrun::SourcePos given last
+// (`check_eq(a, b, checkrun::here())`), and takes an optional message after its values.
+//   stops the check                              | goes on; the check fails when it ends
+//   check_true(condition, condition_text)        | -
+//   check_eq(a, b)                               | expect_eq(a, b)
+//   check_ne(a, b)                               | expect_ne(a, b)
+//   check_lt(a, b)                               | expect_lt(a, b)
+//   check_le(a, b)                               | expect_le(a, b)
+//   check_gt(a, b)                               | expect_gt(a, b)
+//   check_ge(a, b)                               | expect_ge(a, b)
+//   check_near(a, b, abs_tol, rel_tol)           | expect_near(a, b, abs_tol, rel_tol)
+//   check_value(result)                          | -   the value of a std::expected or the like
+//   check_some(optional)                         | -   the value of a std::optional or the like
+//
+// Other functions
+//   here()                           the position of the call (checkrun/source_pos.hpp)
+//   debug_form(value)                a value as failure messages show it
+//   print(text)                      writes to the check's output (standard output outside one)
+//   eprint(text)                     writes to the check's output (standard error outside one)
+//   start_thread(body)               a std::thread whose output is its check's
+//   start_process()                  the first call of a program's own main
+//   utf8_arguments(argc, argv)       the arguments as texts
+//   program_checks(more)             the registered checks and `more`, in order of their names
+//   run_main(args, checks, presets)  runs and reports the checks as the arguments say
+//
+// Types
+//   CheckDescriptor, CheckKind, ShouldFail, CheckFn, CaseFn   checkrun/check_descriptor.hpp
+//   CheckOption, ignored                                      checkrun/check_option.hpp
+//   SourcePos                                                 checkrun/source_pos.hpp
+//   debug_formatter<T>                                        checkrun/debug_formatter.hpp
+//   RunPresets                                                here, beside run_main
+//
+// Defined before this header is included
+//   CHECKRUN_MODULE       the module name of the file's checks, a string literal (without it,
+//                         the file's stem: "math" in math.cpp)
+//   CHECKRUN_SOURCE_ROOT  the root that failure positions are relative to (the build sets it)
+//
+// Example:
 //
 //   #include <checkrun/checkrun.hpp>
 //
@@ -9,11 +71,17 @@
 //     CHECKRUN_TRUE(!std::string("ab").empty(), "a text of its own");
 //   }
 //
-// The check is named after its file and identifier ("math::adds_up" in math.cpp, unless the file
-// defines CHECKRUN_MODULE as a string before it includes this header), and failures name the
-// line and column of the step that failed, relative to the project's source root.
+// A check passes by returning and fails through a step; a failing step writes its failure text
+// and stops the check (or, for the going-on forms, lets it go on to fail when it ends); other
+// checks go on. Failures name the line and column of the step, relative to the source root.
+// What a check prints with checkrun::print, checkrun::eprint or std::cout, on its own thread or
+// on any thread it starts, is captured.
 //
-// A program may also write its own main and registry, with explicit positions:
+// Values show in failure messages in their debug form: numbers as written, texts in double
+// quotes, ranges as "[1, 2]", a type of your own as `std::string debug_form(const T&)` declared
+// beside it says, and any other type as its name in angle brackets ("<net::Endpoint>").
+//
+// A program's own main and registry, with explicit positions:
 //
 //   void adds_up() { checkrun::check_eq(1 + 1, 2, checkrun::here()); }
 //
@@ -25,14 +93,6 @@
 //     checkrun::run_main(checkrun::utf8_arguments(argc, argv),
 //                        checkrun::program_checks(std::move(checks)));
 //   }
-//
-// A check passes by returning and fails through a step; a failing step writes its failure text
-// and stops the check, other checks go on. What a check prints with checkrun::print,
-// checkrun::eprint or std::cout, on its own thread or on any thread it starts, is captured.
-//
-// Values show in failure messages in their debug form: numbers as written, texts in double
-// quotes, ranges as "[1, 2]", a type of your own as `std::string debug_form(const T&)` declared
-// beside it says, and any other type as its name in angle brackets ("<net::Endpoint>").
 #ifndef CHECKRUN_CHECKRUN_HPP
 #define CHECKRUN_CHECKRUN_HPP
 
@@ -43,24 +103,121 @@
 #include <utility>
 #include <vector>
 
+#include "checkrun/check_descriptor.hpp"
+#include "checkrun/check_option.hpp"
+#include "checkrun/debug_formatter.hpp"
+#include "checkrun/detail/call_site.hpp"
 #include "checkrun/detail/debug_form.hpp"
-#include "checkrun/detail/descriptor.hpp"
-#include "checkrun/detail/position.hpp"
+#include "checkrun/detail/macros.hpp"
 #include "checkrun/detail/registration.hpp"
 #include "checkrun/detail/steps.hpp"
+#include "checkrun/source_pos.hpp"
+
+// ---- Checks that register themselves ----
+
+/// Defines the check `identifier` and registers it; the block that follows is its body. Its
+/// name is the module name, "::" and the identifier; its source path is the file's path
+/// relative to the source root, and its span covers `CHECKRUN_CHECK(identifier)`. Checks
+/// register during static initialisation. CHECKRUN_CHECK(identifier, checkrun::ignored) and
+/// CHECKRUN_CHECK(identifier, checkrun::ignored("reason")) define a check that is skipped
+/// unless ignored checks are asked for.
+#define CHECKRUN_CHECK CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CHECK
+
+/// Defines a table check, one check per row of `rows` (any range visible at namespace scope,
+/// defined before it), and registers them; the block that follows is the body, which sees the
+/// row as `row`:
+///
+///   struct Case { const char* label; int in; int out; };
+///   const Case doubling[] = {{"zero", 0, 0}, {"one", 1, 2}};
+///   CHECKRUN_CASES(doubles, doubling, row) { CHECKRUN_EQ(row.in * 2, row.out); }
+///
+/// Each row's check is named "module::identifier::" and the row's `label` member (text) when it
+/// has one, else the row's index from 0 ("math::doubles::zero", "math::doubles::1"); filters,
+/// listing and reports see each row as a check of its own.
+#define CHECKRUN_CASES CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CASES
+
+// The module name of this file's checks: CHECKRUN_MODULE as the file defines it before it
+// includes this header, else none (the checks then take the file's stem).
+#ifdef CHECKRUN_MODULE
+#define CHECKRUN_DETAIL_MODULE_NAME std::string_view(CHECKRUN_MODULE)
+#else
+#define CHECKRUN_DETAIL_MODULE_NAME std::string_view()
+#endif
+
+// ---- Step macros ----
+//
+// Each takes an optional last argument, a message, and reports the position of its own name.
+// An argument of CHECKRUN_TRUE, CHECKRUN_EXPECT_TRUE and the throw steps that holds a comma
+// outside parentheses (a braced list, a template's arguments) goes between parentheses:
+// CHECKRUN_TRUE((std::vector<int>{1, 2}.size() == 2)).
+
+/// Passes when the expression is true; otherwise fails with "assertion failed: " and the
+/// expression as written (then ": " and the message).
+#define CHECKRUN_TRUE                                             \
+  ::checkrun::detail::Truth<::checkrun::detail::OnFailure::Stop>{ \
+      CHECKRUN_DETAIL_HERE} CHECKRUN_DETAIL_TRUE_ARGUMENTS
+
+/// As CHECKRUN_TRUE, but the check goes on after a failure and fails when it ends.
+#define CHECKRUN_EXPECT_TRUE                                      \
+  ::checkrun::detail::Truth<::checkrun::detail::OnFailure::GoOn>{ \
+      CHECKRUN_DETAIL_HERE} CHECKRUN_DETAIL_TRUE_ARGUMENTS
+
+/// Comparisons of two values, CHECKRUN_EQ(a, b) or CHECKRUN_EQ(a, b, message): on failure
+/// "assertion `left OP right` failed" and the two values in their debug forms, `a` as left, `b`
+/// as right.
+#define CHECKRUN_EQ CHECKRUN_DETAIL_COMPARISON_AT_HERE(Equal, Stop)
+#define CHECKRUN_NE CHECKRUN_DETAIL_COMPARISON_AT_HERE(NotEqual, Stop)
+#define CHECKRUN_LT CHECKRUN_DETAIL_COMPARISON_AT_HERE(Less, Stop)
+#define CHECKRUN_LE CHECKRUN_DETAIL_COMPARISON_AT_HERE(LessEqual, Stop)
+#define CHECKRUN_GT CHECKRUN_DETAIL_COMPARISON_AT_HERE(Greater, Stop)
+#define CHECKRUN_GE CHECKRUN_DETAIL_COMPARISON_AT_HERE(GreaterEqual, Stop)
+
+/// Floating point closeness, CHECKRUN_NEAR(a, b, abs_tol, rel_tol): see checkrun::check_near.
+#define CHECKRUN_NEAR CHECKRUN_DETAIL_NEARNESS_AT_HERE(Stop)
+
+/// The comparisons that let the check go on: the same failure texts as CHECKRUN_EQ and the
+/// others, at their own positions; the check goes on and fails when it ends.
+#define CHECKRUN_EXPECT_EQ CHECKRUN_DETAIL_COMPARISON_AT_HERE(Equal, GoOn)
+#define CHECKRUN_EXPECT_NE CHECKRUN_DETAIL_COMPARISON_AT_HERE(NotEqual, GoOn)
+#define CHECKRUN_EXPECT_LT CHECKRUN_DETAIL_COMPARISON_AT_HERE(Less, GoOn)
+#define CHECKRUN_EXPECT_LE CHECKRUN_DETAIL_COMPARISON_AT_HERE(LessEqual, GoOn)
+#define CHECKRUN_EXPECT_GT CHECKRUN_DETAIL_COMPARISON_AT_HERE(Greater, GoOn)
+#define CHECKRUN_EXPECT_GE CHECKRUN_DETAIL_COMPARISON_AT_HERE(GreaterEqual, GoOn)
+#define CHECKRUN_EXPECT_NEAR CHECKRUN_DETAIL_NEARNESS_AT_HERE(GoOn)
+
+/// Passes when `statement` throws an `ExceptionType` (or a type derived from it):
+/// CHECKRUN_THROWS(statement, ExceptionType) or CHECKRUN_THROWS(statement, ExceptionType,
+/// message). Otherwise fails with "expected `statement` to throw `ExceptionType`, but it threw
+/// nothing", or "... but it threw `T`: what()" naming what it threw instead.
+#define CHECKRUN_THROWS CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_THROWS
+
+/// Passes when `statement` throws an `ExceptionType` whose what() equals `text`:
+/// CHECKRUN_THROWS_WITH(statement, ExceptionType, text), with an optional message last.
+/// Otherwise fails as CHECKRUN_THROWS does, or with "expected `statement` to throw
+/// `ExceptionType` whose what() is "text", but its what() is "actual"".
+#define CHECKRUN_THROWS_WITH CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_THROWS_WITH
+
+/// Passes when the statement throws anything: CHECKRUN_THROWS_ANY(statement) or
+/// CHECKRUN_THROWS_ANY(statement, message); otherwise fails with "expected `statement` to
+/// throw, but it threw nothing".
+#define CHECKRUN_THROWS_ANY CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_THROWS_ANY
+
+/// Passes when the statement throws nothing: CHECKRUN_NO_THROW(statement) or
+/// CHECKRUN_NO_THROW(statement, message); otherwise fails with "expected `statement` not to
+/// throw, but it threw `T`: what()".
+#define CHECKRUN_NO_THROW CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_NO_THROW
+
+/// A compile-time assertion that also counts as a step at run time, where it always holds:
+/// CHECKRUN_STATIC(expression) or CHECKRUN_STATIC(expression, message); the compiler's error
+/// names the expression as written.
+#define CHECKRUN_STATIC CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_STATIC
 
 namespace checkrun {
-
-// ---- Debug forms ----
-
-/// The debug form of any value, as failure messages show it; for a type's own debug_form that
-/// shows its members: `return "{" + checkrun::debug_form(p.x) + "}";`.
-inline constexpr detail::DebugFormFn debug_form{};
 
 // ---- Steps ----
 //
 // Each step reports either the position it is given (`check_eq(a, b, here())`) or the position
-// it is written at (`check_eq(a, b)`, and the CHECKRUN_* macros below). Each takes an optional
+// it is written at (`check_eq(a, b)`, and the CHECKRUN_* macros above). Each takes an optional
 // message, shown after the step's own text: "assertion `left == right` failed: MESSAGE".
 
 /// Passes when `condition` holds; otherwise fails with "assertion failed: {condition_text}".
@@ -174,6 +331,12 @@ detail::TakenValue<R> check_some(R&& value, detail::CallSite site = CHECKRUN_DET
   return check_some(std::forward<R>(value), site.pos);
 }
 
+// ---- Debug forms ----
+
+/// The debug form of any value, as failure messages show it; for a type's own debug_form that
+/// shows its members: `return "{" + checkrun::debug_form(p.x) + "}";`.
+inline constexpr detail::DebugFormFn debug_form{};
+
 // ---- Output ----
 
 /// Writes to the calling thread's capture target (its check's output), else to standard output
@@ -223,288 +386,6 @@ struct RunPresets {
 void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor> checks,
               const RunPresets& presets = {});
 
-namespace detail {
-
-/// A comparison step at its position: CHECKRUN_EQ(a, b) is Comparison<Equal, Stop>{here}(a, b).
-template <class Relation, OnFailure ON_FAILURE>
-struct Comparison {
-  SourcePos pos;
-
-  template <class A, class B>
-  void operator()(const A& left, const B& right) const {
-    check_relation<Relation>(left, right, pos, std::nullopt, ON_FAILURE);
-  }
-  template <class A, class B>
-  void operator()(const A& left, const B& right, std::string_view message) const {
-    check_relation<Relation>(left, right, pos, message, ON_FAILURE);
-  }
-};
-
-/// The closeness step at its position: CHECKRUN_NEAR(a, b, abs_tol, rel_tol).
-template <OnFailure ON_FAILURE>
-struct Nearness {
-  SourcePos pos;
-
-  void operator()(double left, double right, double abs_tol, double rel_tol) const {
-    check_near(left, right, abs_tol, rel_tol, pos, std::nullopt, ON_FAILURE);
-  }
-  void operator()(double left, double right, double abs_tol, double rel_tol,
-                  std::string_view message) const {
-    check_near(left, right, abs_tol, rel_tol, pos, message, ON_FAILURE);
-  }
-};
-
-/// The truth step at its position: CHECKRUN_TRUE(condition).
-template <OnFailure ON_FAILURE>
-struct Truth {
-  SourcePos pos;
-
-  void operator()(bool condition, std::string_view condition_text, StepMessage message) const {
-    check_true(condition, condition_text, pos, message, ON_FAILURE);
-  }
-};
-
-}  // namespace detail
-
 }  // namespace checkrun
-
-// ---- Step macros ----
-//
-// Each takes an optional last argument, a message, and reports the position of its own name.
-// An argument of CHECKRUN_TRUE, CHECKRUN_EXPECT_TRUE and the throw steps that holds a comma
-// outside parentheses (a braced list, a template's arguments) goes between parentheses:
-// CHECKRUN_TRUE((std::vector<int>{1, 2}.size() == 2)).
-//
-// Each step macro is a name without parameters that expands to its position and then to a
-// macro that takes the step's arguments: inside a macro with parameters, clang would give the
-// position of its closing parenthesis.
-
-#define CHECKRUN_DETAIL_FIRST(first, ...) first
-#define CHECKRUN_DETAIL_REST(first, ...) __VA_ARGS__
-
-// Opens a statement step: the statement that follows sees its position as `checkrun_pos_`.
-#define CHECKRUN_DETAIL_STATEMENT_AT_HERE                                      \
-  switch (const ::checkrun::SourcePos checkrun_pos_ = CHECKRUN_DETAIL_HERE; 0) \
-  case 0:                                                                      \
-  default:
-
-/// Passes when the expression is true; otherwise fails with "assertion failed: " and the
-/// expression as written (then ": " and the message).
-#define CHECKRUN_TRUE                                             \
-  ::checkrun::detail::Truth<::checkrun::detail::OnFailure::Stop>{ \
-      CHECKRUN_DETAIL_HERE} CHECKRUN_DETAIL_TRUE_ARGUMENTS
-
-/// As CHECKRUN_TRUE, but the check goes on after a failure and fails when it ends.
-#define CHECKRUN_EXPECT_TRUE                                      \
-  ::checkrun::detail::Truth<::checkrun::detail::OnFailure::GoOn>{ \
-      CHECKRUN_DETAIL_HERE} CHECKRUN_DETAIL_TRUE_ARGUMENTS
-
-#define CHECKRUN_DETAIL_TRUE_ARGUMENTS(...) CHECKRUN_DETAIL_TRUE_ARGUMENTS2(__VA_ARGS__, )
-#define CHECKRUN_DETAIL_TRUE_ARGUMENTS2(condition, ...) \
-  (static_cast<bool>(condition), #condition, ::checkrun::detail::StepMessage{__VA_ARGS__})
-
-// A comparison step of `relation` at the position of the macro's name.
-#define CHECKRUN_DETAIL_COMPARISON_AT_HERE(relation, on_failure)              \
-  ::checkrun::detail::Comparison<::checkrun::detail::relation,                \
-                                 ::checkrun::detail::OnFailure::on_failure> { \
-    CHECKRUN_DETAIL_HERE                                                      \
-  }
-
-/// Comparisons of two values, CHECKRUN_EQ(a, b) or CHECKRUN_EQ(a, b, message): on failure
-/// "assertion `left OP right` failed" and the two values in their debug forms, `a` as left, `b`
-/// as right.
-#define CHECKRUN_EQ CHECKRUN_DETAIL_COMPARISON_AT_HERE(Equal, Stop)
-#define CHECKRUN_NE CHECKRUN_DETAIL_COMPARISON_AT_HERE(NotEqual, Stop)
-#define CHECKRUN_LT CHECKRUN_DETAIL_COMPARISON_AT_HERE(Less, Stop)
-#define CHECKRUN_LE CHECKRUN_DETAIL_COMPARISON_AT_HERE(LessEqual, Stop)
-#define CHECKRUN_GT CHECKRUN_DETAIL_COMPARISON_AT_HERE(Greater, Stop)
-#define CHECKRUN_GE CHECKRUN_DETAIL_COMPARISON_AT_HERE(GreaterEqual, Stop)
-
-/// Floating point closeness, CHECKRUN_NEAR(a, b, abs_tol, rel_tol): see checkrun::check_near.
-#define CHECKRUN_NEAR \
-  ::checkrun::detail::Nearness<::checkrun::detail::OnFailure::Stop> { CHECKRUN_DETAIL_HERE }
-
-/// The comparisons that let the check go on: the same failure texts as CHECKRUN_EQ and the
-/// others, at their own positions; the check goes on and fails when it ends.
-#define CHECKRUN_EXPECT_EQ CHECKRUN_DETAIL_COMPARISON_AT_HERE(Equal, GoOn)
-#define CHECKRUN_EXPECT_NE CHECKRUN_DETAIL_COMPARISON_AT_HERE(NotEqual, GoOn)
-#define CHECKRUN_EXPECT_LT CHECKRUN_DETAIL_COMPARISON_AT_HERE(Less, GoOn)
-#define CHECKRUN_EXPECT_LE CHECKRUN_DETAIL_COMPARISON_AT_HERE(LessEqual, GoOn)
-#define CHECKRUN_EXPECT_GT CHECKRUN_DETAIL_COMPARISON_AT_HERE(Greater, GoOn)
-#define CHECKRUN_EXPECT_GE CHECKRUN_DETAIL_COMPARISON_AT_HERE(GreaterEqual, GoOn)
-#define CHECKRUN_EXPECT_NEAR \
-  ::checkrun::detail::Nearness<::checkrun::detail::OnFailure::GoOn> { CHECKRUN_DETAIL_HERE }
-
-/// Passes when `statement` throws an `ExceptionType` (or a type derived from it):
-/// CHECKRUN_THROWS(statement, ExceptionType) or CHECKRUN_THROWS(statement, ExceptionType,
-/// message). Otherwise fails with "expected `statement` to throw `ExceptionType`, but it threw
-/// nothing", or "... but it threw `T`: what()" naming what it threw instead.
-#define CHECKRUN_THROWS CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_THROWS
-#define CHECKRUN_DETAIL_THROWS(statement, ...)                                   \
-  do {                                                                           \
-    bool checkrun_threw_ = false;                                                \
-    try {                                                                        \
-      statement;                                                                 \
-    } catch (const ::checkrun::detail::CheckFailure&) {                          \
-      throw;                                                                     \
-    } catch (const CHECKRUN_DETAIL_FIRST(__VA_ARGS__, )&) {                      \
-      checkrun_threw_ = true;                                                    \
-    } catch (...) {                                                              \
-      ::checkrun::detail::fail_threw_other(                                      \
-          #statement, CHECKRUN_DETAIL_TYPE_TEXT(__VA_ARGS__, ), checkrun_pos_,   \
-          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )}); \
-    }                                                                            \
-    if (!checkrun_threw_)                                                        \
-      ::checkrun::detail::fail_threw_nothing(                                    \
-          #statement, CHECKRUN_DETAIL_TYPE_TEXT(__VA_ARGS__, ), checkrun_pos_,   \
-          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )}); \
-  } while (false)
-#define CHECKRUN_DETAIL_TYPE_TEXT(type, ...) #type
-
-/// Passes when `statement` throws an `ExceptionType` whose what() equals `text`:
-/// CHECKRUN_THROWS_WITH(statement, ExceptionType, text), with an optional message last.
-/// Otherwise fails as CHECKRUN_THROWS does, or with "expected `statement` to throw
-/// `ExceptionType` whose what() is "text", but its what() is "actual"".
-#define CHECKRUN_THROWS_WITH CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_THROWS_WITH
-#define CHECKRUN_DETAIL_THROWS_WITH(statement, type, ...)                              \
-  do {                                                                                 \
-    bool checkrun_threw_ = false;                                                      \
-    try {                                                                              \
-      statement;                                                                       \
-    } catch (const ::checkrun::detail::CheckFailure&) {                                \
-      throw;                                                                           \
-    } catch (const type& checkrun_caught_) {                                           \
-      checkrun_threw_ = true;                                                          \
-      const ::std::string_view checkrun_want_(CHECKRUN_DETAIL_FIRST(__VA_ARGS__, ));   \
-      if (::std::string_view(checkrun_caught_.what()) != checkrun_want_)               \
-        ::checkrun::detail::fail_threw_other_text(                                     \
-            #statement, #type, checkrun_want_, checkrun_caught_.what(), checkrun_pos_, \
-            ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});     \
-    } catch (...) {                                                                    \
-      ::checkrun::detail::fail_threw_other(                                            \
-          #statement, #type, checkrun_pos_,                                            \
-          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});       \
-    }                                                                                  \
-    if (!checkrun_threw_)                                                              \
-      ::checkrun::detail::fail_threw_nothing(                                          \
-          #statement, #type, checkrun_pos_,                                            \
-          ::checkrun::detail::StepMessage{CHECKRUN_DETAIL_REST(__VA_ARGS__, )});       \
-  } while (false)
-
-/// Passes when the statement throws anything: CHECKRUN_THROWS_ANY(statement) or
-/// CHECKRUN_THROWS_ANY(statement, message); otherwise fails with "expected `statement` to
-/// throw, but it threw nothing".
-#define CHECKRUN_THROWS_ANY CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_THROWS_ANY
-#define CHECKRUN_DETAIL_THROWS_ANY(...) CHECKRUN_DETAIL_THROWS_ANY2(__VA_ARGS__, )
-#define CHECKRUN_DETAIL_THROWS_ANY2(statement, ...)                                                \
-  do {                                                                                             \
-    bool checkrun_threw_ = false;                                                                  \
-    try {                                                                                          \
-      statement;                                                                                   \
-    } catch (const ::checkrun::detail::CheckFailure&) {                                            \
-      throw;                                                                                       \
-    } catch (...) {                                                                                \
-      checkrun_threw_ = true;                                                                      \
-    }                                                                                              \
-    if (!checkrun_threw_)                                                                          \
-      ::checkrun::detail::fail_threw_nothing_at_all(#statement, checkrun_pos_,                     \
-                                                    ::checkrun::detail::StepMessage{__VA_ARGS__}); \
-  } while (false)
-
-/// A compile-time assertion that also counts as a step at run time, where it always holds:
-/// CHECKRUN_STATIC(expression) or CHECKRUN_STATIC(expression, message); the compiler's error
-/// names the expression as written.
-#define CHECKRUN_STATIC CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_STATIC
-#define CHECKRUN_DETAIL_STATIC(...) CHECKRUN_DETAIL_STATIC2(__VA_ARGS__, )
-#define CHECKRUN_DETAIL_STATIC2(expression, ...)                                  \
-  do {                                                                            \
-    static_assert(expression, #expression);                                       \
-    ::checkrun::detail::check_true(true, #expression, checkrun_pos_,              \
-                                   ::checkrun::detail::StepMessage{__VA_ARGS__}); \
-  } while (false)
-
-/// Passes when the statement throws nothing: CHECKRUN_NO_THROW(statement) or
-/// CHECKRUN_NO_THROW(statement, message); otherwise fails with "expected `statement` not to
-/// throw, but it threw `T`: what()".
-#define CHECKRUN_NO_THROW CHECKRUN_DETAIL_STATEMENT_AT_HERE CHECKRUN_DETAIL_NO_THROW
-#define CHECKRUN_DETAIL_NO_THROW(...) CHECKRUN_DETAIL_NO_THROW2(__VA_ARGS__, )
-#define CHECKRUN_DETAIL_NO_THROW2(statement, ...)                                   \
-  do {                                                                              \
-    try {                                                                           \
-      statement;                                                                    \
-    } catch (const ::checkrun::detail::CheckFailure&) {                             \
-      throw;                                                                        \
-    } catch (...) {                                                                 \
-      ::checkrun::detail::fail_threw(#statement, checkrun_pos_,                     \
-                                     ::checkrun::detail::StepMessage{__VA_ARGS__}); \
-    }                                                                               \
-  } while (false)
-
-// ---- Checks that register themselves ----
-
-#ifdef CHECKRUN_MODULE
-#define CHECKRUN_DETAIL_MODULE_NAME std::string_view(CHECKRUN_MODULE)
-#else
-#define CHECKRUN_DETAIL_MODULE_NAME std::string_view()
-#endif
-
-#define CHECKRUN_DETAIL_CONCAT2(a, b) a##b
-#define CHECKRUN_DETAIL_CONCAT(a, b) CHECKRUN_DETAIL_CONCAT2(a, b)
-
-// The position of a registering macro's name, kept by a function of its own that the macro's
-// arguments then find by the next number of __COUNTER__ less one.
-#define CHECKRUN_DETAIL_SITE_AT_HERE                     \
-  static constexpr ::checkrun::SourcePos checkrun_site_( \
-      ::std::integral_constant<int, __COUNTER__>) {      \
-    return CHECKRUN_DETAIL_HERE;                         \
-  }
-#define CHECKRUN_DETAIL_SITE checkrun_site_(::std::integral_constant<int, __COUNTER__ - 1>{})
-
-/// Defines the check `identifier` and registers it; the block that follows is its body. Its
-/// name is the module name, "::" and the identifier; its source path is the file's path
-/// relative to the source root, and its span covers `CHECKRUN_CHECK(identifier)`. Checks
-/// register during static initialisation. CHECKRUN_CHECK(identifier, checkrun::ignored) and
-/// CHECKRUN_CHECK(identifier, checkrun::ignored("reason")) define a check that is skipped
-/// unless ignored checks are asked for.
-#define CHECKRUN_CHECK CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CHECK
-#define CHECKRUN_DETAIL_CHECK(...) CHECKRUN_DETAIL_CHECK2(__VA_ARGS__, )
-#define CHECKRUN_DETAIL_CHECK2(identifier, ...)                                         \
-  static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)();                    \
-  static const ::checkrun::detail::CheckRegistration CHECKRUN_DETAIL_CONCAT(            \
-      checkrun_registration_, identifier){                                              \
-      ::checkrun::detail::CheckSite(CHECKRUN_DETAIL_MODULE_NAME, CHECKRUN_DETAIL_SITE), \
-      #identifier, &CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier),                \
-      ::checkrun::CheckOption{__VA_ARGS__}};                                            \
-  static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)()
-
-/// Defines a table check, one check per row of `rows` (any range visible at namespace scope,
-/// defined before it), and registers them; the block that follows is the body, which sees the
-/// row as `row`:
-///
-///   struct Case { const char* label; int in; int out; };
-///   const Case doubling[] = {{"zero", 0, 0}, {"one", 1, 2}};
-///   CHECKRUN_CASES(doubles, doubling, row) { CHECKRUN_EQ(row.in * 2, row.out); }
-///
-/// Each row's check is named "module::identifier::" and the row's `label` member (text) when it
-/// has one, else the row's index from 0 ("math::doubles::zero", "math::doubles::1"); filters,
-/// listing and reports see each row as a check of its own.
-#define CHECKRUN_CASES CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CASES
-#define CHECKRUN_DETAIL_CASES(identifier, rows, row)                                               \
-  static void CHECKRUN_DETAIL_CONCAT(                                                              \
-      checkrun_check_, identifier)(const ::checkrun::detail::RowOf<decltype(rows)>& row);          \
-  static const ::checkrun::detail::CheckRegistration CHECKRUN_DETAIL_CONCAT(                       \
-      checkrun_registration_, identifier){                                                         \
-      ::checkrun::detail::CheckSite(CHECKRUN_DETAIL_MODULE_NAME, CHECKRUN_DETAIL_SITE),            \
-      #identifier, #identifier ", " #rows ", " #row,                                               \
-      ::checkrun::detail::CaseTable{[] { return ::checkrun::detail::row_count(rows); },            \
-                                    [](::std::size_t checkrun_index_) {                            \
-                                      return ::checkrun::detail::row_label(rows, checkrun_index_); \
-                                    },                                                             \
-                                    [](::std::size_t checkrun_index_) {                            \
-                                      CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)          \
-                                      (::checkrun::detail::row_at(rows, checkrun_index_));         \
-                                    }}};                                                           \
-  static void CHECKRUN_DETAIL_CONCAT(                                                              \
-      checkrun_check_, identifier)(const ::checkrun::detail::RowOf<decltype(rows)>& row)
 
 #endif

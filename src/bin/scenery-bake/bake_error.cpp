@@ -11,8 +11,8 @@
 #include <string_view>
 #include <utility>
 
-#include "runner/base/symbolizer.hpp"
-#include "runner/base/text.hpp"
+#include "lib/symbolizer.hpp"
+#include "lib/text.hpp"
 
 namespace scenery {
 

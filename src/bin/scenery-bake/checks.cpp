@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "lib/bake_mode.hpp"
-#include "runner/base/utf8.hpp"
+#include "lib/utf8.hpp"
 #include "src/bin/scenery-bake/debug_forms.hpp"
 #include "src/bin/scenery-bake/hex.hpp"
 #include "src/bin/scenery-bake/landblock.hpp"

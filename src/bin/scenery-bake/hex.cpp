@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "runner/base/text.hpp"
+#include "lib/text.hpp"
 
 namespace scenery {
 

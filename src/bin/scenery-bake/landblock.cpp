@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "runner/base/fd_io.hpp"
-#include "runner/base/text.hpp"
-#include "runner/base/utf8.hpp"
+#include "lib/fd_io.hpp"
+#include "lib/text.hpp"
+#include "lib/utf8.hpp"
 
 namespace scenery {
 

@@ -1,17 +1,16 @@
 // The self-check executable: start the process, then hand the arguments and checks to the runner.
+#include <checkrun/entry.hpp>
 #include <string>
 #include <vector>
 
-#include "runner/check/process_start.hpp"
-#include "runner/run/runner_main.hpp"
 #include "src/bin/scenery-bake/registry.hpp"
 
 int main(int argc, char** argv) {
-  checkrun::start_process();
+  // scenery-bake reads SCENERY_ settings, from the first failure on, and its json and junit
+  // formats are behind the development gate.
+  constexpr checkrun::RunPresets PRESETS{.settings_prefix = "SCENERY", .gated_formats = true};
+  checkrun::start_process(PRESETS);
   const std::vector<std::string> args = checkrun::utf8_arguments(argc, argv);
-  // scenery-bake reads SCENERY_ settings, and its json and junit formats are behind the
-  // development gate.
-  checkrun::run_main(args, scenery::registry_descriptors(),
-                     checkrun::RunPresets{.settings_prefix = "SCENERY", .gated_formats = true});
+  checkrun::run_main(args, scenery::registry_descriptors(), PRESETS);
   return 0;
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runner/base/text.hpp"
+#include "lib/text.hpp"
 
 namespace scenery {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "runner/base/fd_io.hpp"
-#include "runner/base/text.hpp"
+#include "lib/fd_io.hpp"
+#include "lib/text.hpp"
 
 namespace scenery {
 

@@ -15,17 +15,8 @@
 #include <utility>
 #include <variant>
 
+#include "checkrun/debug_formatter.hpp"
 #include "checkrun/detail/position.hpp"
-
-namespace checkrun {
-
-/// The debug form of T, for a type whose namespace is not yours to add to (a standard or a
-/// third-party type): specialise it with `static std::string format(const T&)`. It comes before
-/// a debug_form declared beside T and before every built-in form.
-template <class T>
-struct debug_formatter {};
-
-}  // namespace checkrun
 
 namespace checkrun::detail {
 

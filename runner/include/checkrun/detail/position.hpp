@@ -1,4 +1,5 @@
-// Source positions of checks and steps, taken from the caller at compile time.
+// What a source position is taken from at compile time: the column, the source root and the
+// relative path. checkrun::here() (checkrun/source_pos.hpp) is made of them.
 #ifndef CHECKRUN_DETAIL_POSITION_HPP
 #define CHECKRUN_DETAIL_POSITION_HPP
 
@@ -41,16 +42,7 @@
 #define CHECKRUN_DETAIL_SOURCE_ROOT std::string_view()
 #endif
 
-namespace checkrun {
-
-/// A source position as a failure header shows it: path:line:col.
-struct SourcePos {
-  std::string_view path;
-  std::uint32_t line = 0;
-  std::uint32_t col = 0;
-};
-
-namespace detail {
+namespace checkrun::detail {
 
 /// `file` relative to `root`; unchanged when it lies elsewhere.
 constexpr std::string_view source_relative(std::string_view file, std::string_view root) {
@@ -58,45 +50,6 @@ constexpr std::string_view source_relative(std::string_view file, std::string_vi
   return file;
 }
 
-}  // namespace detail
-
-/// The position of the call: `check_eq(a, b, here())` names the line and column it stands at.
-CHECKRUN_DETAIL_CONSTEVAL SourcePos here(const char* file = __builtin_FILE(),
-                                         std::uint32_t line = __builtin_LINE(),
-                                         std::uint32_t col = CHECKRUN_DETAIL_COLUMN,
-                                         std::string_view root = CHECKRUN_DETAIL_SOURCE_ROOT) {
-  return SourcePos{detail::source_relative(file, root), line, col};
-}
-
-namespace detail {
-
-/// The position a check step was written at, as the last parameter of a step:
-///   void check_true(bool, std::string_view, CallSite site = CHECKRUN_DETAIL_CALLER);
-/// The caller's file, line, column and source root are its arguments, so the path is made
-/// relative with the caller's root. (Not an immediate function: a compiler may evaluate one in
-/// a default argument where the default argument is declared.)
-struct CallSite {
-  constexpr CallSite(const char* file, std::uint32_t line, std::uint32_t col, std::string_view root)
-      : pos{source_relative(file, root), line, col} {}
-
-  SourcePos pos;
-};
-
-}  // namespace detail
-
-}  // namespace checkrun
-
-/// The caller's position, as the default argument of a step function.
-#define CHECKRUN_DETAIL_CALLER                                                             \
-  ::checkrun::detail::CallSite(__builtin_FILE(), __builtin_LINE(), CHECKRUN_DETAIL_COLUMN, \
-                               CHECKRUN_DETAIL_SOURCE_ROOT)
-
-/// The position of a step macro: of the macro's name, with g++ and clang alike. The step macros
-/// are names without parameters that expand to this position and then to a macro that takes
-/// the step's arguments, because inside a macro with parameters clang gives the position of its
-/// closing parenthesis.
-#define CHECKRUN_DETAIL_HERE                                                   \
-  ::checkrun::here(__builtin_FILE(), __builtin_LINE(), CHECKRUN_DETAIL_COLUMN, \
-                   CHECKRUN_DETAIL_SOURCE_ROOT)
+}  // namespace checkrun::detail
 
 #endif

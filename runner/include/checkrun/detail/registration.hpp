@@ -13,25 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "checkrun/check_descriptor.hpp"
+#include "checkrun/check_option.hpp"
 #include "checkrun/detail/debug_form.hpp"
-#include "checkrun/detail/descriptor.hpp"
-#include "checkrun/detail/position.hpp"
-
-namespace checkrun {
-
-/// What the second argument of CHECKRUN_CHECK may say of its check: `checkrun::ignored` (the
-/// check is skipped unless ignored checks are asked for) or `checkrun::ignored("reason")` (the
-/// same, with the reason shown when it is skipped).
-struct CheckOption {
-  bool ignore = false;
-  const char* reason = nullptr;
-
-  constexpr CheckOption operator()(const char* why) const { return CheckOption{ignore, why}; }
-};
-
-inline constexpr CheckOption ignored{true, nullptr};
-
-}  // namespace checkrun
+#include "checkrun/source_pos.hpp"
 
 namespace checkrun::detail {
 

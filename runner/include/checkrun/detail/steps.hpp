@@ -1,5 +1,5 @@
-// What the check steps are built from: the stop of a failed check, the standard messages and the
-// comparisons.
+// What the check steps are built from: the stop of a failed check, the standard messages, the
+// comparisons and the step objects the step macros make.
 #ifndef CHECKRUN_DETAIL_STEPS_HPP
 #define CHECKRUN_DETAIL_STEPS_HPP
 
@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "checkrun/detail/debug_form.hpp"
-#include "checkrun/detail/position.hpp"
+#include "checkrun/source_pos.hpp"
 
 namespace checkrun::detail {
 
@@ -91,15 +91,6 @@ constexpr bool integers_less(A left, B right) {
     return left < right;
   }
   return static_cast<U>(left) < static_cast<U>(right);
-}
-
-template <class A, class B>
-bool values_equal(const A& left, const B& right) {
-  if constexpr (IS_NUMBER<A> && IS_NUMBER<B>) {
-    return integers_equal(left, right);
-  } else {
-    return left == right;
-  }
 }
 
 // The relations of the comparison steps. Integers compare by value whatever their types
@@ -192,6 +183,45 @@ void check_relation(const A& left, const B& right, const SourcePos& pos, StepMes
               on_failure);
   }
 }
+
+/// A comparison step at its position: CHECKRUN_EQ(a, b) is Comparison<Equal, Stop>{here}(a, b).
+template <class Relation, OnFailure ON_FAILURE>
+struct Comparison {
+  SourcePos pos;
+
+  template <class A, class B>
+  void operator()(const A& left, const B& right) const {
+    check_relation<Relation>(left, right, pos, std::nullopt, ON_FAILURE);
+  }
+  template <class A, class B>
+  void operator()(const A& left, const B& right, std::string_view message) const {
+    check_relation<Relation>(left, right, pos, message, ON_FAILURE);
+  }
+};
+
+/// The closeness step at its position: CHECKRUN_NEAR(a, b, abs_tol, rel_tol).
+template <OnFailure ON_FAILURE>
+struct Nearness {
+  SourcePos pos;
+
+  void operator()(double left, double right, double abs_tol, double rel_tol) const {
+    check_near(left, right, abs_tol, rel_tol, pos, std::nullopt, ON_FAILURE);
+  }
+  void operator()(double left, double right, double abs_tol, double rel_tol,
+                  std::string_view message) const {
+    check_near(left, right, abs_tol, rel_tol, pos, message, ON_FAILURE);
+  }
+};
+
+/// The truth step at its position: CHECKRUN_TRUE(condition).
+template <OnFailure ON_FAILURE>
+struct Truth {
+  SourcePos pos;
+
+  void operator()(bool condition, std::string_view condition_text, StepMessage message) const {
+    check_true(condition, condition_text, pos, message, ON_FAILURE);
+  }
+};
 
 /// A type that may hold a value: has_value() and value().
 template <class R, class = void>

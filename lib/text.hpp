@@ -1,6 +1,6 @@
 // Small text helpers: hexadecimal and decimal numbers, trimming and splitting.
-#ifndef RUNNER_BASE_TEXT_HPP
-#define RUNNER_BASE_TEXT_HPP
+#ifndef LIB_TEXT_HPP
+#define LIB_TEXT_HPP
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Naming code addresses: the function, the object file and offset, and the source line.
-#ifndef RUNNER_BASE_SYMBOLIZER_HPP
-#define RUNNER_BASE_SYMBOLIZER_HPP
+#ifndef LIB_SYMBOLIZER_HPP
+#define LIB_SYMBOLIZER_HPP
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +13,7 @@ struct CodeLocation {
   std::string name;           ///< demangled name of the function holding the address
   std::string module;         ///< file of the object holding the address
   std::uintptr_t offset = 0;  ///< address relative to that object's load address
-  std::string file;           ///< source file, when the object carries debug information
+  std::string file;           ///< source file as the debug information names it, if any
   int line = 0;               ///< source line in `file`
 };
 

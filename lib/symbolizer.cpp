@@ -1,6 +1,6 @@
 // Code addresses named from the program's own ELF tables (symbols and debug lines), read with
 // the toolchain's libbacktrace; the dynamic loader's tables serve as the fallback.
-#include "runner/base/symbolizer.hpp"
+#include "lib/symbolizer.hpp"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -9,7 +9,6 @@
 
 #include <array>
 #include <atomic>
-#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -86,8 +85,7 @@ struct SourceLine {
 int take_line(void* data, std::uintptr_t, const char* filename, int lineno, const char*) {
   auto* out = static_cast<SourceLine*>(data);
   if (filename != nullptr && lineno > 0) {
-    // Files of this source tree are shown relative to it, as failure headers show them.
-    out->file = detail::source_relative(filename, CHECKRUN_DETAIL_SOURCE_ROOT);
+    out->file = filename;
     out->line = lineno;
   }
   return 0;

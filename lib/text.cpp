@@ -1,5 +1,5 @@
 // Small text helpers.
-#include "runner/base/text.hpp"
+#include "lib/text.hpp"
 
 #include <array>
 #include <charconv>

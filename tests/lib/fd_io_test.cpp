@@ -1,5 +1,5 @@
 // Whole-file reads.
-#include "runner/base/fd_io.hpp"
+#include "lib/fd_io.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

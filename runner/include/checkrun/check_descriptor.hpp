@@ -1,6 +1,6 @@
 // One check as the runner is handed it: its name, source span, flags and entry function.
-#ifndef CHECKRUN_DETAIL_DESCRIPTOR_HPP
-#define CHECKRUN_DETAIL_DESCRIPTOR_HPP
+#ifndef CHECKRUN_CHECK_DESCRIPTOR_HPP
+#define CHECKRUN_CHECK_DESCRIPTOR_HPP
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,6 @@
 // Whole writes to a descriptor and whole reads of a file, on plain POSIX descriptors.
-#ifndef RUNNER_BASE_FD_IO_HPP
-#define RUNNER_BASE_FD_IO_HPP
+#ifndef LIB_FD_IO_HPP
+#define LIB_FD_IO_HPP
 
 #include <expected>
 #include <filesystem>

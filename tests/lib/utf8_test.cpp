@@ -1,5 +1,5 @@
 // The one UTF-8 reader: validity of whole texts, and what one step decodes and takes.
-#include "runner/base/utf8.hpp"
+#include "lib/utf8.hpp"
 
 #include <gtest/gtest.h>
 

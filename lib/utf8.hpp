@@ -1,6 +1,6 @@
 // Reading UTF-8: one sequence at a time, and the validity of a whole text.
-#ifndef RUNNER_BASE_UTF8_HPP
-#define RUNNER_BASE_UTF8_HPP
+#ifndef LIB_UTF8_HPP
+#define LIB_UTF8_HPP
 
 #include <cstddef>
 #include <string_view>

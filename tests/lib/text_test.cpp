@@ -1,5 +1,5 @@
 // The small text helpers: hexadecimal digits, decimal reading, trimming and splitting.
-#include "runner/base/text.hpp"
+#include "lib/text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Whole writes and whole reads on descriptors.
-#include "runner/base/fd_io.hpp"
+#include "lib/fd_io.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // Reading UTF-8.
-#include "runner/base/utf8.hpp"
+#include "lib/utf8.hpp"
 
 namespace checkrun {
 
