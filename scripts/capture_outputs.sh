@@ -32,7 +32,7 @@ mask() {
     -e 's/"exec_time": [0-9.e+-]+/"exec_time": X/g' \
     -e 's/time="[0-9.]+"/time="X"/g' \
     -e 's/timestamp="[^"]*"/timestamp="X"/g' \
-    -e "s/' \\([0-9]+\\) failed at/' (TID) failed at/g" \
+    -e 's/ \([0-9]+\) failed at/ (TID) failed at/g' \
     -e 's/0x[0-9a-f]{6,}/0xADDR/g' \
     -e 's/after [0-9]+\.[0-9] s/after X.X s/g'
 }

@@ -211,9 +211,11 @@ void install_crash_guard() {
 
 bool crash_guard_installed() { return installed.load(std::memory_order_relaxed); }
 
-CheckCrashScope::CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer) {
+CheckCrashScope::CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer,
+                                 const CheckDescriptor* check) {
   detail::current_check.id = id;
   detail::current_check.buffer = buffer;
+  detail::current_check.check = check;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   detail::current_check.member = true;
 }
@@ -222,6 +224,7 @@ CheckCrashScope::~CheckCrashScope() {
   detail::current_check.member = false;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   detail::current_check.buffer = nullptr;
+  detail::current_check.check = nullptr;
 }
 
 std::optional<CrashRecord> crash_record() {

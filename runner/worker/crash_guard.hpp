@@ -32,7 +32,7 @@ bool crash_guard_installed();
 /// action.
 class CheckCrashScope {
  public:
-  CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer);
+  CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer, const CheckDescriptor* check = nullptr);
   ~CheckCrashScope();
   CheckCrashScope(const CheckCrashScope&) = delete;
   CheckCrashScope& operator=(const CheckCrashScope&) = delete;

@@ -87,7 +87,9 @@ std::string result_line(const std::string& verdict, int passed, int failed, int 
 
 std::string failure_text(const std::string& thread, const std::string& path,
                          const std::string& message) {
-  return "\nthread '" + thread + "' (TID) failed at " + path + ":L:C:\n" + message + "\n" + NOTE;
+  const std::string named = thread.find("' of check ") == std::string::npos ? "'" : "";
+  return "\nthread '" + thread + named + " (TID) failed at " + path + ":L:C:\n" + message + "\n" +
+         NOTE;
 }
 
 // A failure report of the runner itself on the main thread, raised at one of its sources.
@@ -343,8 +345,11 @@ TEST(FaultAbort, CapturedOutputThenFailureTextThenAbort) {
     std::string thread;
     std::string message;
   };
+  // The text names the check's own place, never the runner's; a thread the check started without
+  // a name is named by its check.
   const Case cases[] = {
-      {"terminates_in_thread", "printed by the check\nprinted by the started thread\n", "<unnamed>",
+      {"terminates_in_thread", "printed by the check\nprinted by the started thread\n",
+       "<unnamed>' of check fault::terminates_in_thread",
        "std::terminate was called without an active exception"},
       {"throws_through_noexcept", "printed before the throw\n", "fault::throws_through_noexcept",
        "std::terminate was called with an uncaught exception of type `std::runtime_error`: the "
@@ -356,7 +361,8 @@ TEST(FaultAbort, CapturedOutputThenFailureTextThenAbort) {
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.signal, SIGABRT);
     EXPECT_EQ(r.out, "\nrunning 1 test\ntest fault::" + c.check + " ... " + c.captured);
-    EXPECT_EQ(normalise(r.err), failure_text(c.thread, "runner/check/failure.cpp", c.message));
+    EXPECT_EQ(normalise(r.err),
+              failure_text(c.thread, "tests/programs/fault_probe_main.cpp", c.message));
   }
 }
 

@@ -358,7 +358,7 @@ TEST(ProbeRun, AbortShowsCapturedOutputFirst) {
   EXPECT_EQ(r.signal, SIGABRT);
   EXPECT_EQ(r.out, "\nrunning 1 test\ntest probe::aborts ... printed before the abort\n");
   EXPECT_EQ(normalise(r.err),
-            "\nthread 'probe::aborts' (TID) failed at runner/check/failure.cpp:L:C:\n"
+            "\nthread 'probe::aborts' (TID) failed at tests/programs/probe_main.cpp:L:C:\n"
             "std::terminate was called without an active exception\n" +
                 NOTE);
 }

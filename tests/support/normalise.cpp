@@ -47,7 +47,7 @@ std::string normalise(std::string_view text, const Masks& masks) {
     out = replace_pattern(out, "finished in +.##s", "finished in X.XXs");
     out = replace_pattern(out, "<+.###s>", "<X.XXXs>");
   }
-  if (masks.thread_ids) out = replace_pattern(out, "' (+) failed at ", "' (TID) failed at ");
+  if (masks.thread_ids) out = replace_pattern(out, " (+) failed at ", " (TID) failed at ");
   if (masks.positions_after) {
     const std::string& after = *masks.positions_after;
     out = replace_pattern(out, after + ":+:+", after + ":L:C");
