@@ -295,6 +295,16 @@ for p in registered_checks registered_checks_mixed registered_checks_messages; d
 done
 case_ "registered_checks exact" plain -- "$programs/registered_checks" --exact \
   named::module::alpha registered_checks_steps::steps_that_hold
+# A check whose name is not text (a row label with a line feed) stops the program first.
+odd="$programs/registered_checks_odd_name"
+case_ "registered_checks_odd_name list" plain -- "$odd" --list
+case_ "registered_checks_odd_name json" plain -- "$odd" --format json
+# Checks that print colour codes, control bytes and noncharacters: the documents carry them in
+# their debug forms.
+hostile="$programs/hostile_output"
+for fmt in json junit; do
+  case_ "hostile_output $fmt" plain -- "$hostile" --format "$fmt" $one
+done
 # A program whose main names its settings PORTCHECK_.
 prefix="$programs/settings_prefix_program"
 case_ "settings_prefix_program threads" plain PORTCHECK_CHECK_THREADS=0 -- "$prefix"

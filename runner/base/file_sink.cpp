@@ -11,8 +11,10 @@ namespace checkrun {
 
 std::expected<FileSink, IoError> FileSink::create(const std::string& path) {
   int fd;
+  // Every write goes to the end of the file as it is then, so that two runs writing one file
+  // put their lines between each other's instead of over them.
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::unexpected(IoError::from_errno(errno));
   return FileSink(fd);

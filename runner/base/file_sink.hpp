@@ -11,7 +11,7 @@
 
 namespace checkrun {
 
-/// A file, created or truncated when the sink is made; every write goes straight to it.
+/// A file, created or truncated when the sink is made; every write goes straight to its end.
 class FileSink final : public OutputSink {
  public:
   /// Opens `path` for writing (created with mode 0666 before the umask, or truncated).

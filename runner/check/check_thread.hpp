@@ -8,6 +8,7 @@
 namespace checkrun {
 
 class CaptureBuffer;
+struct CheckDescriptor;
 
 namespace detail {
 
@@ -18,6 +19,8 @@ struct CheckMembership {
   std::uint64_t id = 0;             ///< the check's id in its run
   CaptureBuffer* buffer = nullptr;  ///< the check's capture buffer (null without capture)
   bool started = false;             ///< a thread the check started, not its worker
+  /// The check itself, kept by the run's list of checks for as long as the run's threads live.
+  const CheckDescriptor* check = nullptr;
 };
 
 /// The calling thread's membership. Constant-initialised and trivially destroyed: reading it is

@@ -81,14 +81,18 @@ std::string kernel_thread_name(std::string_view name) {
   return std::string(name.substr(0, end));
 }
 
+// The header "thread 'NAME' (TID) failed at PATH:LINE:COL:" and the message; with `of_check`, a
+// thread of no name of its own is named by its check: "thread '<unnamed>' of check NAME (TID)".
 void write_header_and_message(const Destination& out, std::string_view name, pid_t thread_id,
-                              const SourcePos& pos, std::string_view message) {
+                              const SourcePos& pos, std::string_view message,
+                              std::string_view of_check = {}) {
   const std::string tid = std::to_string(thread_id);
   const std::string line = std::to_string(pos.line);
   const std::string col = std::to_string(pos.col);
-  const std::array<std::string_view, 16> pieces = {
-      "\n",     "thread '", name, "' (", tid, ") ",  FAILURE_VERB, " at ",
-      pos.path, ":",        line, ":",   col, ":\n", message,      "\n"};
+  const std::string_view of = of_check.empty() ? "" : " of check ";
+  const std::array<std::string_view, 19> pieces = {
+      "\n",   "thread '", name, "'",  of,  of_check, " (",  tid,     ") ", FAILURE_VERB,
+      " at ", pos.path,   ":",  line, ":", col,      ":\n", message, "\n"};
   std::size_t total = 0;
   for (std::string_view piece : pieces) total += piece.size();
   if (total <= SINGLE_WRITE_LIMIT) {
@@ -148,7 +152,18 @@ namespace detail {
         held_buffer == target.get() ? target->take_locked() : target->take();
     (void)write_all(STDOUT_FILENO, captured);
   }
-  write_failure_text(here(), message);
+  const CheckMembership own = current_check;
+  if (own.member && own.check != nullptr) {
+    // A check's thread: the text names the check and its place, not this handler's. A thread the
+    // check started without naming it is named by its check.
+    const CheckDescriptor& check = *own.check;
+    const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
+                        static_cast<std::uint32_t>(check.start_col)};
+    const bool unnamed = own.started && thread_name_data == nullptr;
+    write_failure_text_as(pos, message, current_thread_name(), unnamed ? check.name : "");
+  } else {
+    write_failure_text(here(), message);
+  }
   end_by_abort();
 }
 
@@ -171,6 +186,11 @@ std::string current_thread_name() {
 }
 
 void write_failure_text(const SourcePos& pos, std::string_view message) {
+  write_failure_text_as(pos, message, current_thread_name(), {});
+}
+
+void write_failure_text_as(const SourcePos& pos, std::string_view message, std::string_view name,
+                           std::string_view of_check) {
   const bool nested = writing_failure;
   const BacktraceStyle style = nested ? BacktraceStyle::Full : backtrace_style();
   const CaptureTarget target = current_capture();
@@ -194,7 +214,7 @@ void write_failure_text(const SourcePos& pos, std::string_view message) {
 
   const std::lock_guard<std::recursive_mutex> lock(failure_output_mutex());
   const Destination out{buffer};
-  write_header_and_message(out, current_thread_name(), ::gettid(), pos, message);
+  write_header_and_message(out, name, ::gettid(), pos, message, of_check);
   if (style == BacktraceStyle::Off) {
     if (note_pending.exchange(false)) out.write(backtrace_note_line());
     return;

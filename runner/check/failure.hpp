@@ -31,6 +31,10 @@ std::string current_thread_name();
 /// Writes the failure text of `message` at `pos` into the thread's capture target, or to
 /// standard error when there is none: header, message, then a backtrace or the one-time note.
 void write_failure_text(const SourcePos& pos, std::string_view message);
+/// The same, the header naming the thread `name`, and with `of_check` not empty naming the check
+/// too: "thread '<unnamed>' of check NAME (TID) failed at ...".
+void write_failure_text_as(const SourcePos& pos, std::string_view message, std::string_view name,
+                           std::string_view of_check);
 
 /// Writes to standard error the failure text of another thread, one that cannot write its own:
 /// the header names `thread` and `thread_id`, then the message, then the one-time note while

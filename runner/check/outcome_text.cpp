@@ -61,8 +61,11 @@ std::string size_text(std::size_t bytes) {
 }
 
 std::string crash_message(int signal, std::optional<int> exit_status,
-                          std::optional<std::size_t> overflowed_stack) {
-  if (exit_status) return "check called exit(" + std::to_string(*exit_status) + ")";
+                          std::optional<std::size_t> overflowed_stack, std::string_view exit_call) {
+  const std::string_view call = exit_call.empty() ? "exit" : exit_call;
+  if (exit_status)
+    return "check called " + std::string(call) + "(" + std::to_string(*exit_status) + ")";
+  if (!exit_call.empty()) return "check called " + std::string(exit_call);
   std::string message = signal_message(signal);
   if (overflowed_stack) {
     message += ": stack overflow (the check's stack is " + size_text(*overflowed_stack) + "; " +

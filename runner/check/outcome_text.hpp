@@ -20,16 +20,19 @@ std::string signal_message(int signal);
 /// A size as "2 MiB", "640 KiB" or "1000 bytes": the largest unit that divides it.
 std::string size_text(std::size_t bytes);
 
-/// What a crashed check failed with: "check called exit(N)" when its thread called exit with
-/// `exit_status`, else the message of `signal`; for an overflow of a worker's stack of
-/// `overflowed_stack` bytes, that message and ": stack overflow (the check's stack is 2 MiB;
-/// CHECKRUN_CHECK_MIN_STACK sets it)", with the stack's size and the setting's variable.
+/// What a crashed check failed with: "check called exit(N)" when its thread called `exit_call`
+/// ("exit" when none is named, "_exit", "_Exit", "quick_exit") with `exit_status`; "check called
+/// execve" when it called an exec function, named by `exit_call`, with no status; else the
+/// message of `signal`; for an overflow of a worker's stack of `overflowed_stack` bytes, that
+/// message and ": stack overflow (the check's stack is 2 MiB; CHECKRUN_CHECK_MIN_STACK sets
+/// it)", with the stack's size and the setting's variable.
 std::string crash_message(int signal, std::optional<int> exit_status,
-                          std::optional<std::size_t> overflowed_stack);
+                          std::optional<std::size_t> overflowed_stack,
+                          std::string_view exit_call = {});
 /// The same of a record of a crash (the worker's CrashRecord), read from its fields of those names.
 template <class Crash>
 std::string crash_message(const Crash& crash) {
-  return crash_message(crash.signal, crash.exit_status, crash.overflowed_stack);
+  return crash_message(crash.signal, crash.exit_status, crash.overflowed_stack, crash.exit_call);
 }
 
 /// The message of a check still running when the run was interrupted by `signal`, after it had

@@ -7,10 +7,12 @@
 #include <cstdlib>
 
 #include "runner/check/capture.hpp"
+#include "runner/check/exit_hook.hpp"
 
 namespace checkrun {
 
-void end_now(int status) noexcept { std::_Exit(status); }
+// Past the exit hook, which watches only the program's own calls.
+void end_now(int status) noexcept { detail::real_exit_now(status); }
 
 void end_process(int status) {
   flush_standard_streams();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "lib/symbolizer.hpp"
+#include "lib/utf8.hpp"
 #include "runner/check/failure.hpp"
 
 namespace checkrun {
@@ -26,6 +27,20 @@ std::optional<std::string> registered_check_name(std::uintptr_t start) {
     if (std::optional<std::string> name = r->name_of_entry(start)) return name;
   }
   return std::nullopt;
+}
+
+// Whether a check's name is text that every report and listing can carry: well-formed UTF-8
+// without control characters (C0, DEL, C1), so that no line feed splits a listed line and no
+// byte breaks a document.
+bool is_text_name(std::string_view name) {
+  for (std::size_t i = 0; i < name.size();) {
+    const Utf8Sequence sequence = decode_utf8(name.substr(i));
+    if (!sequence.well_formed) return false;
+    const char32_t c = sequence.code_point;
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
+    i += sequence.length;
+  }
+  return true;
 }
 
 std::string position_text(const CheckDescriptor& check) {
@@ -119,6 +134,14 @@ std::expected<std::vector<CheckDescriptor>, std::string> sorted_checks(
     return std::tie(a.name, a.source_path, a.start_line, a.start_col) <
            std::tie(b.name, b.source_path, b.start_line, b.start_col);
   });
+  const auto odd = std::find_if(checks.begin(), checks.end(), [](const CheckDescriptor& check) {
+    return !is_text_name(check.name);
+  });
+  if (odd != checks.end()) {
+    return std::unexpected("the check at " + position_text(*odd) + " is named " +
+                           detail::quoted_text(odd->name) +
+                           ", which is not text: a name is UTF-8 without control characters");
+  }
   const auto twin = std::adjacent_find(
       checks.begin(), checks.end(),
       [](const CheckDescriptor& a, const CheckDescriptor& b) { return a.name == b.name; });

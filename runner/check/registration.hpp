@@ -12,8 +12,10 @@ namespace checkrun {
 /// The checks of this program defined with CHECKRUN_CHECK, in no particular order.
 std::vector<CheckDescriptor> registered_checks();
 
-/// `checks` in ascending byte order of their names (equal names by position); or, when two
-/// share a name, a message naming it and both positions.
+/// `checks` in ascending byte order of their names (equal names by position); or a message: when
+/// a name is not text (not well-formed UTF-8, or holding a control character), naming the
+/// check's position and its name's debug form; when two share a name, naming it and both
+/// positions.
 std::expected<std::vector<CheckDescriptor>, std::string> sorted_checks(
     std::vector<CheckDescriptor> checks);
 

@@ -10,7 +10,11 @@ namespace checkrun {
 
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + json_escape(text) + "\""; }
+// A JSON string of the text; bytes that are not well-formed UTF-8 become U+FFFD, so that every
+// line is valid UTF-8 JSON whatever a name or a message holds.
+std::string quoted(std::string_view text) {
+  return "\"" + json_escape(decode_utf8_lossy(text)) + "\"";
+}
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
@@ -72,7 +76,7 @@ IoResult JsonWriter::check_finished(const CheckDescriptor& check, const CheckOut
       "{ \"type\": \"test\", \"name\": " + quoted(check.name) + ", \"event\": \"" + event + "\"";
   if (time) line += ", \"exec_time\": " + shortest_seconds(time->duration);
   if (!captured.empty() && (outcome.kind != Kind::Passed || show_output_)) {
-    line += ", \"stdout\": " + quoted(decode_utf8_lossy(captured));
+    line += ", \"stdout\": " + quoted(captured);
   }
   if (outcome.kind == Kind::FailedWithMessage) line += ", \"message\": " + quoted(outcome.message);
   if (outcome.kind == Kind::Ignored && check.ignore_message) {

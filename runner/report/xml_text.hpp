@@ -12,14 +12,17 @@ namespace checkrun {
 /// brackets, line feed, carriage return and tab become hexadecimal character references
 /// ("&#x22;", "&#x26;", "&#x3C;", "&#x3E;", "&#xA;", "&#xD;", "&#x9;"; the last two so that a
 /// parser's attribute-value normalisation does not turn them into spaces). Characters that XML
-/// cannot carry at all, not even as references (the other controls below 0x20, U+FFFE,
-/// U+FFFF), become U+FFFD. Everything else, the apostrophe included, is unchanged. Pure.
+/// cannot carry at all, not even as references, are written as the debug forms write them:
+/// NUL as "\0", the other controls below 0x20 as "\u{1b}", U+FFFE and U+FFFF as "\u{fffe}" and
+/// "\u{ffff}". Everything else, the apostrophe included, is unchanged. Pure.
 std::string xml_attribute_text(std::string_view bytes);
 
 /// UTF-8 text wrapped as CDATA, in one or more sections joined by "&#xA;" references, so the
-/// result holds no raw line feed. Every "]]>" is split as "]]]]><![CDATA[>", every "<?" as
-/// "<]]><![CDATA[?", each line feed ends one section and starts the next with "&#xA;" between
-/// them, and the empty sections between two consecutive line feeds are left out: "abc\n" gives
+/// result holds no raw line feed. The characters XML cannot carry are first written as the
+/// attribute text writes them ("\u{1b}", "\0", "\u{fffe}"). Every "]]>" is split as
+/// "]]]]><![CDATA[>", every "<?" as "<]]><![CDATA[?", each line feed ends one section and starts
+/// the next with "&#xA;" between them, and the empty sections between two consecutive line feeds
+/// are left out: "abc\n" gives
 /// "<![CDATA[abc]]>&#xA;<![CDATA[]]>", "a\n\nb" gives "<![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]>".
 /// The text's own bytes are never dropped, even when they spell "<![CDATA[". Pure.
 std::string cdata_wrap(std::string_view text);

@@ -75,7 +75,7 @@ CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
   const bool timed = settings.time_options.has_value();
   const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
   const bool returned = [&] {
-    const CheckCrashScope guarded(id, buffer.get());
+    const CheckCrashScope guarded(id, buffer.get(), &check);
     // A step that let the check go on still fails it, once the check has returned.
     return call_entry(check) & !detail::take_noted_failure(id);
   }();

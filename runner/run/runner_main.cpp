@@ -159,7 +159,8 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   // crash comes first.
   // A check that called exit ends it with the failure status instead.
   const std::optional<CrashRecord> crash = crash_record();
-  const bool exit_called = crash && crash->exit_status;
+  // An exec counts as a call of exit: the program is never replaced.
+  const bool exit_called = crash && !crash->exit_call.empty();
   if (const int ending = crash ? crash->signal : interrupt_signal(); ending != 0 || exit_called) {
     if (!succeeded) {
       if (const auto* io = std::get_if<IoError>(&succeeded.error()))

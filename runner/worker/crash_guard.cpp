@@ -22,6 +22,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -54,6 +56,9 @@ constexpr timespec REPORT_PATIENCE{60, 0};
 std::atomic<bool> installed{false};
 // True while a run watches for crashes: from the start of its schedule to the end.
 std::atomic<bool> armed{false};
+// The runner's own process, whose main thread installed the guard; a process that a check forked
+// has another id.
+pid_t runner_pid = 0;
 
 // One recorded crash. The handler fills it and then publishes it with `filled`; the stack
 // follows, published by `stack_recorded`.
@@ -61,6 +66,7 @@ struct CrashSlot {
   int signal = 0;
   bool exited = false;
   int exit_status = 0;
+  const char* exit_call = nullptr;   // the function a check called in place of a signal
   std::size_t overflowed_stack = 0;  // the worker's stack size after an overflow of it, else 0
   pid_t thread_id = 0;
   std::uint64_t id = 0;
@@ -83,9 +89,11 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
 
 // Claims the next crash slot for the calling thread of check `own`, ended by `signal` or by a
-// call of exit with `exit_status`, and raises the alert. Safe in a signal handler.
+// call of `exit_call` (with `exit_status` when it ends the process), and raises the alert. Safe
+// in a signal handler.
 void record_crash(int signal, std::optional<int> exit_status, const detail::CheckMembership& own,
-                  pid_t thread_id, std::size_t overflowed_stack = 0) noexcept {
+                  pid_t thread_id, std::size_t overflowed_stack = 0,
+                  const char* exit_call = nullptr) noexcept {
   const std::size_t index = crashes.fetch_add(1);
   if (index >= slots.size()) return;
   CrashSlot& slot = slots[index];
@@ -93,6 +101,7 @@ void record_crash(int signal, std::optional<int> exit_status, const detail::Chec
   slot.overflowed_stack = overflowed_stack;
   slot.exited = exit_status.has_value();
   slot.exit_status = exit_status.value_or(0);
+  slot.exit_call = exit_call;
   slot.thread_id = thread_id;
   slot.id = own.id;
   slot.buffer = own.buffer;
@@ -109,15 +118,26 @@ void record_crash(int signal, std::optional<int> exit_status, const detail::Chec
   }
 }
 
-// A check's thread calling exit while a run watches: the check fails like one that crashed, and
-// the process ends with the failure status once the report is finished. Any other exit goes
-// ahead.
-void on_exit_call(int status) {
+// A check's thread calling exit, _exit, _Exit, quick_exit or an exec function while a run watches:
+// the check fails like one that crashed, and the process ends with the failure status once the
+// report is finished (the program is never replaced). In a process that a check forked, an end
+// from any thread ends that child at once with its status, and an exec goes ahead. Any other
+// call goes ahead.
+void on_exit_call(const detail::ExitCall& call) {
   const detail::CheckMembership own = detail::current_check;
+  if (!own.member) return;
+  if (::getpid() != runner_pid) {
+    if (call.replaces) return;
+    // What the child left in its C streams is its own; the runner's state in a child, copied
+    // mid-run, is not torn down.
+    if (std::string_view(call.name) == "exit") std::fflush(nullptr);
+    detail::real_exit_now(call.status);
+  }
   const auto thread_id = static_cast<pid_t>(::syscall(SYS_gettid));
   const bool watched = armed.load() || crashes.load() != 0;
-  if (!own.member || thread_id == ::getpid() || !watched) return;
-  record_crash(0, status, own, thread_id);
+  if (thread_id == runner_pid || !watched) return;
+  record_crash(0, call.replaces ? std::nullopt : std::optional<int>(call.status), own, thread_id, 0,
+               call.name);
   timespec left = REPORT_PATIENCE;
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
@@ -134,7 +154,9 @@ void on_fatal_signal(int signal, siginfo_t* info, void* context) {
   // Once a crash has been recorded, later ones are held too: the report of the first is under
   // way, and the process ends by its signal.
   const bool watched = armed.load() || crashes.load() != 0;
-  if (!own.member || terminating || thread_id == ::getpid() || !watched) {
+  // A crash in a process that a check forked is that child's own.
+  if (!own.member || terminating || thread_id == runner_pid || ::getpid() != runner_pid ||
+      !watched) {
     raise_with_default_action(signal);
     // A fault that the kernel raised comes back when the instruction is retried, and then meets
     // the default action.
@@ -166,6 +188,7 @@ std::optional<CrashRecord> record_of(std::size_t index) {
   CrashRecord record;
   record.signal = slot.signal;
   if (slot.exited) record.exit_status = slot.exit_status;
+  if (slot.exit_call != nullptr) record.exit_call = slot.exit_call;
   if (slot.overflowed_stack != 0) record.overflowed_stack = slot.overflowed_stack;
   record.thread_id = slot.thread_id;
   record.id = slot.id;
@@ -186,6 +209,7 @@ std::optional<CrashRecord> record_of(std::size_t index) {
 void install_crash_guard() {
   if constexpr (!GUARD_AVAILABLE) return;
   static const bool done = [] {
+    runner_pid = ::getpid();
     record_stacks = backtrace_style() != BacktraceStyle::Off;
     // The first walk may load the unwinder and set up its tables, which allocates; that happens
     // here rather than in the handler.
@@ -211,9 +235,11 @@ void install_crash_guard() {
 
 bool crash_guard_installed() { return installed.load(std::memory_order_relaxed); }
 
-CheckCrashScope::CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer) {
+CheckCrashScope::CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer,
+                                 const CheckDescriptor* check) {
   detail::current_check.id = id;
   detail::current_check.buffer = buffer;
+  detail::current_check.check = check;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   detail::current_check.member = true;
 }
@@ -222,6 +248,7 @@ CheckCrashScope::~CheckCrashScope() {
   detail::current_check.member = false;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   detail::current_check.buffer = nullptr;
+  detail::current_check.check = nullptr;
 }
 
 std::optional<CrashRecord> crash_record() {

@@ -32,7 +32,7 @@ bool crash_guard_installed();
 /// action.
 class CheckCrashScope {
  public:
-  CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer);
+  CheckCrashScope(std::uint64_t id, CaptureBuffer* buffer, const CheckDescriptor* check = nullptr);
   ~CheckCrashScope();
   CheckCrashScope(const CheckCrashScope&) = delete;
   CheckCrashScope& operator=(const CheckCrashScope&) = delete;
@@ -44,8 +44,11 @@ class CheckCrashScope {
 /// check is (a thread the check started may crash after the check has ended).
 struct CrashRecord {
   int signal = 0;  ///< 0 for a call of exit
-  /// The status the check's thread called exit with, in place of a signal.
+  /// The status the check's thread called exit (or _exit, _Exit, quick_exit) with, in place of a
+  /// signal; none for an exec.
   std::optional<int> exit_status;
+  /// The function the check's thread called in place of a signal ("exit", "execve", ...).
+  std::string_view exit_call;
   /// The size of the worker's stack when the crash was an overflow of it.
   std::optional<std::size_t> overflowed_stack;
   pid_t thread_id = 0;

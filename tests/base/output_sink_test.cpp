@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "runner/base/file_sink.hpp"
 #include "tests/base/event_sink.hpp"
 
 namespace checkrun {
@@ -149,6 +150,26 @@ TEST(StdoutSink, WritesToDescriptorOne) {
   ASSERT_TRUE(written.has_value());
   ASSERT_TRUE(coloured.has_value());
   EXPECT_EQ(pipe.drain(), "to stdout\nplain");
+}
+
+// Two sinks on one file (two runs given the same log file) write after each other's lines,
+// never over them.
+TEST(FileSink, WritesGoToTheEndOfTheFile) {
+  const std::string path = ::testing::TempDir() + "file_sink_shared.log";
+  auto first = FileSink::create(path);
+  ASSERT_TRUE(first.has_value());
+  ASSERT_TRUE(first->write("ok a::one\n").has_value());
+  auto second = FileSink::create(path);
+  ASSERT_TRUE(second.has_value());
+  ASSERT_TRUE(second->write("ok b::one\n").has_value());
+  ASSERT_TRUE(first->write("ok a::two\n").has_value());
+  ASSERT_TRUE(second->write("ok b::two\n").has_value());
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  char buf[256];
+  const std::size_t n = std::fread(buf, 1, sizeof buf, file);
+  std::fclose(file);
+  EXPECT_EQ(std::string(buf, n), "ok b::one\nok a::two\nok b::two\n");
 }
 
 }  // namespace

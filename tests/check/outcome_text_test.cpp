@@ -57,6 +57,11 @@ TEST(OutcomeText, EveryTextByteForByte) {
        "OUTCOME_CHECK_MIN_STACK sets it)"},
       {"crash_message exit", crash_message(0, 3, std::nullopt), "check called exit(3)"},
       {"crash_message exit 0", crash_message(0, 0, std::nullopt), "check called exit(0)"},
+      {"crash_message _exit", crash_message(0, 0, std::nullopt, "_exit"), "check called _exit(0)"},
+      {"crash_message quick_exit", crash_message(0, 7, std::nullopt, "quick_exit"),
+       "check called quick_exit(7)"},
+      {"crash_message execve", crash_message(0, std::nullopt, std::nullopt, "execve"),
+       "check called execve"},
 
       {"interrupt_message SIGTERM", interrupt_message(SIGTERM, milliseconds(12'345)),
        "interrupted by SIGTERM (15) after 12.3 s"},

@@ -83,7 +83,9 @@ std::string result_line(const std::string& verdict, int passed, int failed, int 
 
 std::string failure_text(const std::string& thread, const std::string& path,
                          const std::string& message) {
-  return "\nthread '" + thread + "' (TID) failed at " + path + ":L:C:\n" + message + "\n" + NOTE;
+  const std::string named = thread.find("' of check ") == std::string::npos ? "'" : "";
+  return "\nthread '" + thread + named + " (TID) failed at " + path + ":L:C:\n" + message + "\n" +
+         NOTE;
 }
 
 // A failure report of the runner itself on the main thread, raised at one of its sources.

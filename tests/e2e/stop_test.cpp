@@ -33,7 +33,7 @@ const std::string PROBE = E2E_STOP_PROBE_PATH;
 const std::string SOURCE = "tests/programs/stop_probe_main.cpp";
 const std::string NOTE =
     "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
-constexpr int REGISTRY_SIZE = 17;
+constexpr int REGISTRY_SIZE = 22;
 
 struct ProbeRun {
   ChildResult result;
@@ -225,6 +225,41 @@ TEST(Stop, ExitInACheckFailsIt) {
       << thread.result.out;
   EXPECT_NE(thread.result.err.find("\ncheck called exit(3)\n"), std::string::npos)
       << thread.result.err;
+}
+
+// The other ways to end the process, and an exec of a program that passes, fail the check as exit
+// does: the report is finished and the status is the failure status, never a silent pass.
+TEST(Stop, EveryOtherEndInACheckFailsIt) {
+  SKIP_WHEN_SANITIZED();
+  const std::pair<std::string, std::string> cases[] = {
+      {"exits::underscore_exit", "check called _exit(0)"},
+      {"exits::capital_exit", "check called _Exit(0)"},
+      {"exits::quick_exit", "check called quick_exit(0)"},
+      {"exits::exec", "check called execl"},
+  };
+  for (const auto& [name, message] : cases) {
+    SCOPED_TRACE(name);
+    const ProbeRun r = run_probe({"--test-threads=1", "--exact", "blocks::passes", name});
+    EXPECT_EQ(r.result.exit_status, 101) << r.result.out << r.result.err;
+    EXPECT_EQ(masked(r.result.out), "\nrunning 2 tests\ntest blocks::passes ... ok\ntest " + name +
+                                        " ... FAILED\n" + "\nfailures:\n\n---- " + name +
+                                        " stdout ----\nnote: " + message + "\n\nfailures:\n    " +
+                                        name + "\n" + summary(1, 1, REGISTRY_SIZE - 2));
+    EXPECT_EQ(masked(r.result.err), DEPRECATED + "\nthread '" + name + "' (TID) failed at " +
+                                        SOURCE + ":L:C:\n" + message + "\n" + NOTE);
+    EXPECT_EQ(r.log, "ok blocks::passes\nfailed: " + message + " " + name + "\n");
+  }
+}
+
+// In a child that a check forked, an exit from any thread ends the child at once with its status,
+// and the check that waits for it passes.
+TEST(Stop, ExitInAForkedChildEndsTheChild) {
+  SKIP_WHEN_SANITIZED();
+  const ProbeRun r = run_probe({"--test-threads=1", "--exact", "exits::forked_thread"});
+  EXPECT_EQ(r.result.exit_status, 0) << r.result.out << r.result.err;
+  EXPECT_NE(r.result.out.find("test exits::forked_thread ... ok\n"), std::string::npos)
+      << r.result.out;
+  EXPECT_EQ(r.log, "ok exits::forked_thread\n");
 }
 
 // A check that overflows its stack, by one frame larger than the stack or by recursion, is told

@@ -6,6 +6,7 @@
 // program's own before the run.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -166,6 +167,34 @@ void exits_in_thread() {
   thread.join();
 }
 
+// Checks that end the process in the other ways, or replace its program with one that passes.
+constexpr std::size_t UNDERSCORE_EXIT_LINE = __LINE__ + 1;
+void exits_by_underscore_exit() { ::_exit(0); }
+
+constexpr std::size_t CAPITAL_EXIT_LINE = __LINE__ + 1;
+void exits_by_capital_exit() { std::_Exit(0); }
+
+constexpr std::size_t QUICK_EXIT_LINE = __LINE__ + 1;
+void exits_by_quick_exit() { std::quick_exit(0); }
+
+constexpr std::size_t EXEC_LINE = __LINE__ + 1;
+void exits_by_exec() { ::execl("/bin/true", "true", static_cast<char*>(nullptr)); }
+
+// A child the check forks, whose thread calls exit: the child ends at once with that status.
+constexpr std::size_t FORKED_THREAD_LINE = __LINE__ + 1;
+void exits_in_forked_thread() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::thread thread([] { std::exit(5); });
+    thread.join();
+    ::_exit(9);
+  }
+  int status = 0;
+  CHECKRUN_EQ(::waitpid(child, &status, 0), child);
+  CHECKRUN_TRUE(WIFEXITED(status));
+  CHECKRUN_EQ(WEXITSTATUS(status), 5);
+}
+
 // Checks that overflow their stack: with a frame larger than the whole stack, and by recursion.
 volatile bool keep_going = true;
 
@@ -214,7 +243,12 @@ std::vector<checkrun::CheckDescriptor> registry() {
       descriptor("blocks", "c", BLOCKS_C_LINE, blocks_c),
       descriptor("blocks", "masks_signals", MASKED_LINE, masks_signals),
       descriptor("blocks", "passes", PASSES_LINE, passes),
+      descriptor("exits", "capital_exit", CAPITAL_EXIT_LINE, exits_by_capital_exit),
+      descriptor("exits", "exec", EXEC_LINE, exits_by_exec),
+      descriptor("exits", "forked_thread", FORKED_THREAD_LINE, exits_in_forked_thread),
       descriptor("exits", "in_thread", EXITS_IN_THREAD_LINE, exits_in_thread),
+      descriptor("exits", "quick_exit", QUICK_EXIT_LINE, exits_by_quick_exit),
+      descriptor("exits", "underscore_exit", UNDERSCORE_EXIT_LINE, exits_by_underscore_exit),
       descriptor("exits", "zero", EXITS_ZERO_LINE, exits_zero),
       descriptor("overflow", "big_frame", BIG_FRAME_LINE, overflows_with_big_frame),
       descriptor("overflow", "recursion", RECURSION_LINE, overflows_by_recursion),

@@ -62,6 +62,18 @@ TEST(JsonWriter, FailedCheckCarriesItsOutput) {
           "\"ignored\": 0, \"measured\": 0, \"filtered_out\": 0, \"exec_time\": 2 }\n");
 }
 
+// Names and messages that are not UTF-8 (a message may quote any bytes) stay valid JSON text.
+TEST(JsonWriter, TextThatIsNotUtf8BecomesReplacementCharacters) {
+  const std::string got =
+      run_json({{named("t::bad\xFF"), failed_with("got \xC3("), std::nullopt, "\xE2\x82"}});
+  EXPECT_NE(
+      got.find("{ \"type\": \"test\", \"event\": \"started\", \"name\": \"t::bad\xEF\xBF\xBD\" }\n"
+               "{ \"type\": \"test\", \"name\": \"t::bad\xEF\xBF\xBD\", \"event\": \"failed\", "
+               "\"stdout\": \"\xEF\xBF\xBD\", \"message\": \"got \xEF\xBF\xBD(\" }\n"),
+      std::string::npos)
+      << got;
+}
+
 struct ResultCase {
   const char* label;
   Step step;

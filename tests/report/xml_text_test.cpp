@@ -27,15 +27,14 @@ const AttributeCase ATTRIBUTE_CASES[] = {
     {"cr\rtab\t", "cr&#xD;tab&#x9;", "cr\rtab\t"},
     {"it's", "it's", "it's"},
     {"\xC3\xA9", "\xC3\xA9", "\xC3\xA9"},
-    // XML cannot carry these at all, not even as references.
+    // XML cannot carry these at all, not even as references: they take their debug forms.
     {"a\x01"
      "b\x1B",
-     "a\xEF\xBF\xBD"
-     "b\xEF\xBF\xBD",
-     "a\xEF\xBF\xBD"
-     "b\xEF\xBF\xBD"},
-    {std::string_view("\0", 1), "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
-    {"\xEF\xBF\xBE\xEF\xBF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+     "a\\u{1}b\\u{1b}", "a\\u{1}b\\u{1b}"},
+    {std::string_view("\0x\x1F", 3), "\\0x\\u{1f}", "\\0x\\u{1f}"},
+    {"\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD", "\\u{fffe}\\u{ffff}\xEF\xBF\xBD",
+     "\\u{fffe}\\u{ffff}\xEF\xBF\xBD"},
+    {"\x7F\xC2\x85", "\x7F\xC2\x85", "\x7F\xC2\x85"},
     {"bad\xFF", "bad\xEF\xBF\xBD", "bad\xEF\xBF\xBD"},
 };
 
@@ -84,6 +83,27 @@ TEST(CdataWrap, SplitsAndJoinsSections) {
     const auto back = testing::read_cdata_text(wrapped);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, c.text);
+  }
+}
+
+// Colour codes and other characters XML cannot carry, printed by the code under test, take
+// their debug forms; a parser reads those back.
+const AttributeCase ESCAPED_CDATA_CASES[] = {
+    {"\x1B[31mred\x1B[0m\n", "<![CDATA[\\u{1b}[31mred\\u{1b}[0m]]>&#xA;<![CDATA[]]>",
+     "\\u{1b}[31mred\\u{1b}[0m\n"},
+    {std::string_view("nul\0\x01\x08\x0B\x0C\tok", 11),
+     "<![CDATA[nul\\0\\u{1}\\u{8}\\u{b}\\u{c}\tok]]>", "nul\\0\\u{1}\\u{8}\\u{b}\\u{c}\tok"},
+    {"\xEF\xBF\xBF]]>", "<![CDATA[\\u{ffff}]]]]><![CDATA[>]]>", "\\u{ffff}]]>"},
+};
+
+TEST(CdataWrap, WritesWhatXmlCannotCarryInDebugForms) {
+  for (const AttributeCase& c : ESCAPED_CDATA_CASES) {
+    SCOPED_TRACE(std::string(c.written));
+    const std::string wrapped = cdata_wrap(c.bytes);
+    EXPECT_EQ(wrapped, c.written);
+    const auto back = testing::read_cdata_text(wrapped);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, c.read);
   }
 }
 

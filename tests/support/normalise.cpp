@@ -75,7 +75,7 @@ std::string normalise(std::string_view text, const Masks& masks) {
     out = replace_pattern(out, "time=\"%\"", "time=\"X\"");
     out = replace_pattern(out, "timestamp=\"~\"", "timestamp=\"X\"");
   }
-  if (masks.thread_ids) out = replace_pattern(out, "' (+) failed at", "' (TID) failed at");
+  if (masks.thread_ids) out = replace_pattern(out, " (+) failed at", " (TID) failed at");
   if (masks.addresses) out = replace_pattern(out, "0x$", "0xADDR");
   if (masks.waits) out = replace_pattern(out, "after +.# s", "after X.X s");
   if (masks.positions_after) {

@@ -14,7 +14,7 @@ namespace testsupport {
 struct Masks {
   /// "finished in 0.01s" becomes "finished in X.XXs", a check time "<0.003s>" "<X.XXXs>".
   bool times = true;
-  /// A failure header's thread id: "' (12345) failed at " becomes "' (TID) failed at ".
+  /// A failure header's thread id: " (12345) failed at " becomes " (TID) failed at ".
   bool thread_ids = true;
   /// The line and column after this text: with ".cpp", "runner/x.cpp:12:7" becomes
   /// "runner/x.cpp:L:C"; nothing when unset.

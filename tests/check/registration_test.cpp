@@ -1,0 +1,85 @@
+// The order of a program's checks, and the names it refuses before anything runs.
+#include "runner/check/registration.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace checkrun {
+namespace {
+
+CheckDescriptor check_at(std::string name, std::size_t line) {
+  CheckDescriptor check;
+  check.name = std::move(name);
+  check.source_path = "checks/names.cpp";
+  check.start_line = line;
+  check.start_col = 1;
+  return check;
+}
+
+TEST(SortedChecks, ByteOrderOfNames) {
+  const auto sorted = sorted_checks(
+      {check_at("b::x", 1), check_at("a::\xC3\xA9", 2), check_at("a::z", 3), check_at("B::y", 4)});
+  ASSERT_TRUE(sorted.has_value()) << sorted.error();
+  std::vector<std::string> names;
+  for (const CheckDescriptor& check : *sorted) names.push_back(check.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"B::y", "a::z", "a::\xC3\xA9", "b::x"}));
+}
+
+struct NameCase {
+  std::string_view name;
+  std::string_view message;  ///< empty when the name is text
+};
+
+const NameCase NAME_CASES[] = {
+    {"names::plain", ""},
+    {"names::caf\xC3\xA9 \xE2\x9C\x93", ""},
+    {"names::bad\xFF",
+     "the check at checks/names.cpp:7:1 is named \"names::bad\\xFF\", which is not text: a name "
+     "is UTF-8 without control characters"},
+    {"names::cut\xE2\x82",
+     "the check at checks/names.cpp:7:1 is named \"names::cut\\xE2\\x82\", "
+     "which is not text: a name is UTF-8 without control characters"},
+    {"names::line\nfeed",
+     "the check at checks/names.cpp:7:1 is named \"names::line\\nfeed\", "
+     "which is not text: a name is UTF-8 without control characters"},
+    {"names::esc\x1B[0m",
+     "the check at checks/names.cpp:7:1 is named \"names::esc\\u{1b}[0m\", "
+     "which is not text: a name is UTF-8 without control characters"},
+    {"names::del\x7F",
+     "the check at checks/names.cpp:7:1 is named \"names::del\\u{7f}\", which "
+     "is not text: a name is UTF-8 without control characters"},
+    {"names::c1\xC2\x85",
+     "the check at checks/names.cpp:7:1 is named \"names::c1\\u{85}\", "
+     "which is not text: a name is UTF-8 without control characters"},
+    {std::string_view("names::nul\0", 11),
+     "the check at checks/names.cpp:7:1 is named \"names::nul\\0\", which is not text: a name is "
+     "UTF-8 without control characters"},
+};
+
+TEST(SortedChecks, RefusesNamesThatAreNotText) {
+  for (const NameCase& c : NAME_CASES) {
+    SCOPED_TRACE(std::string(c.name));
+    const auto sorted =
+        sorted_checks({check_at("names::fine", 3), check_at(std::string(c.name), 7)});
+    if (c.message.empty()) {
+      EXPECT_TRUE(sorted.has_value()) << sorted.error();
+    } else {
+      ASSERT_FALSE(sorted.has_value());
+      EXPECT_EQ(sorted.error(), c.message);
+    }
+  }
+}
+
+TEST(SortedChecks, NamesBothPlacesOfATwin) {
+  const auto sorted = sorted_checks({check_at("a::twin", 3), check_at("a::twin", 9)});
+  ASSERT_FALSE(sorted.has_value());
+  EXPECT_EQ(sorted.error(),
+            "two checks are named `a::twin`: one at checks/names.cpp:3:1, one at "
+            "checks/names.cpp:9:1");
+}
+
+}  // namespace
+}  // namespace checkrun

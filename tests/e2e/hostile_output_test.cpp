@@ -1,0 +1,94 @@
+// Checks that print what a document cannot carry as it stands: every JUnit document (on standard
+// output and in XML_OUTPUT_FILE) is well-formed XML and every JSON line parses, with one worker
+// and with four, and the witness check's result stays right.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+using testsupport::ChildResult;
+
+ChildResult run_hostile(const std::vector<std::string>& args, const std::string& xml_file) {
+  testsupport::ChildSpec spec;
+  spec.path = HOSTILE_OUTPUT_PATH;
+  spec.args = {HOSTILE_OUTPUT_PATH};
+  spec.args.insert(spec.args.end(), args.begin(), args.end());
+  spec.env = testsupport::environment_with({{"CHECKRUN_BACKTRACE", std::nullopt},
+                                            {"CHECKRUN_CHECK_THREADS", std::nullopt},
+                                            {"XML_OUTPUT_FILE", xml_file}});
+  return testsupport::run_child(spec);
+}
+
+// Runs `command` with `path` appended; its exit status and what it printed.
+std::pair<int, std::string> run_tool(const std::string& command, const std::string& path) {
+  const std::string line = command + " '" + path + "' 2>&1";
+  FILE* pipe = ::popen(line.c_str(), "r");
+  if (pipe == nullptr) return {-1, "popen failed"};
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  return {::pclose(pipe), out};
+}
+
+bool have(const char* command) {
+  return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+const char* const THREADS[] = {"--test-threads=1", "--test-threads=4"};
+
+TEST(HostileOutput, JunitDocumentsAreWellFormed) {
+  if (!have("xmllint")) GTEST_SKIP() << "xmllint is not available";
+  for (const char* threads : THREADS) {
+    SCOPED_TRACE(threads);
+    const testsupport::TempDir dir;
+    const std::string file = dir.file("test.xml");
+    const ChildResult r = run_hostile({"--format", "junit", threads}, file);
+    EXPECT_EQ(r.exit_status, 101) << r.err;
+    EXPECT_NE(r.out.find("name=\"hostile::witness\" time=\"0\"/>"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("failures=\"3\""), std::string::npos) << r.out;
+    const std::string out_path = dir.file("stdout.xml");
+    testsupport::write_file(out_path, r.out);
+    for (const std::string& path : {out_path, file}) {
+      const auto [status, said] = run_tool("xmllint --noout", path);
+      EXPECT_EQ(status, 0) << path << ": " << said;
+    }
+    // The colour code is there in its debug form, not as the raw byte.
+    EXPECT_NE(r.out.find("\\u{1b}[31mred\\u{1b}[0m"), std::string::npos) << r.out;
+  }
+}
+
+TEST(HostileOutput, JsonLinesParse) {
+  if (std::system("python3 -c 'import json' >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "python3 is not available";
+  }
+  for (const char* threads : THREADS) {
+    SCOPED_TRACE(threads);
+    const testsupport::TempDir dir;
+    const ChildResult r = run_hostile({"--format", "json", threads}, dir.file("test.xml"));
+    EXPECT_EQ(r.exit_status, 101) << r.err;
+    const std::string path = dir.file("events.jsonl");
+    testsupport::write_file(path, r.out);
+    // Each line parses; the witness passed and the three others failed.
+    const auto [status, said] = run_tool(
+        "python3 -c 'import json,sys\n"
+        "events = [json.loads(l) for l in open(sys.argv[1], encoding=\"utf-8\")]\n"
+        "done = sorted((e[\"name\"], e[\"event\"]) for e in events\n"
+        "              if e[\"type\"] == \"test\" and e[\"event\"] != \"started\")\n"
+        "print(done)'",
+        path);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said,
+              "[('hostile::colour_codes', 'failed'), ('hostile::control_bytes', 'failed'), "
+              "('hostile::noncharacters', 'failed'), ('hostile::witness', 'ok')]\n");
+  }
+}
+
+}  // namespace
