@@ -2,12 +2,13 @@
 // the first argument; the remaining arguments go to the runner as its command line.
 // `synthetic_runner retained` prints what one result retains until the run ends, in bytes: the
 // tally's entry, and the JUnit writer's record besides (its own copy of the result).
-#include <checkrun/checkrun.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/check/process_start.hpp"
 #include "runner/report/run_tally.hpp"

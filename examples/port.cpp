@@ -1,11 +1,12 @@
 // An example of checks: a small function and two checks of it. The checks are named after this
 // file, "port::...".
 #include <charconv>
-#include <checkrun/checkrun.hpp>
 #include <expected>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include <checkrun/checkrun.hpp>
 
 namespace {
 

@@ -1,11 +1,12 @@
 // An example of checks: a small function and two checks of it, one of them printing. The checks
 // are named after this file, "words::...".
 #include <algorithm>
-#include <checkrun/checkrun.hpp>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 namespace {
 

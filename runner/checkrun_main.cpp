@@ -1,9 +1,10 @@
 // The `main` of a program of registered checks (checkrun::checkrun_main): the program links it
 // and writes none of its own.
-#include <checkrun/checkrun.hpp>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 int main(int argc, char** argv) {
   // The default presets: failures before the run (a name found twice, an argument that is not

@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <array>
-#include <checkrun/checkrun.hpp>
 #include <cstdlib>
 #include <cstring>
+
+#include <checkrun/checkrun.hpp>
 
 #include "lib/symbolizer.hpp"
 #include "lib/text.hpp"

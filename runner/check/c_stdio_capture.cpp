@@ -5,9 +5,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <checkrun/checkrun.hpp>
 #include <cstdio>
 #include <string_view>
+
+#include <checkrun/checkrun.hpp>
 
 namespace checkrun {
 

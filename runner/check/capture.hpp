@@ -13,13 +13,14 @@
 #ifndef RUNNER_CHECK_CAPTURE_HPP
 #define RUNNER_CHECK_CAPTURE_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
+
+#include <checkrun/checkrun.hpp>
 
 namespace checkrun {
 

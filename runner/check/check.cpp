@@ -2,8 +2,9 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <checkrun/checkrun.hpp>
 #include <cmath>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/check/failure.hpp"
 

@@ -2,10 +2,11 @@
 #ifndef RUNNER_CHECK_CHECK_OUTCOME_HPP
 #define RUNNER_CHECK_CHECK_OUTCOME_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/check/check_time.hpp"
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "checkrun/checkrun.hpp"
+#include <checkrun/checkrun.hpp>
 
 namespace checkrun {
 

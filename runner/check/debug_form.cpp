@@ -1,9 +1,10 @@
 // Quoting texts for debug forms: escapes, invisible characters and invalid UTF-8.
 #include <array>
 #include <charconv>
-#include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <cstdio>
+
+#include <checkrun/checkrun.hpp>
 
 #include "lib/text.hpp"
 #include "lib/utf8.hpp"

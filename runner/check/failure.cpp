@@ -7,7 +7,6 @@
 
 #include <array>
 #include <atomic>
-#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -15,6 +14,8 @@
 #include <optional>
 #include <thread>
 #include <typeinfo>
+
+#include <checkrun/checkrun.hpp>
 
 #include "lib/fd_io.hpp"
 #include "runner/base/settings.hpp"

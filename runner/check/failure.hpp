@@ -4,13 +4,14 @@
 
 #include <sys/types.h>
 
-#include <checkrun/checkrun.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include <checkrun/checkrun.hpp>
 
 namespace checkrun {
 

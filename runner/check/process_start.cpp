@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <checkrun/checkrun.hpp>
 #include <csignal>
+
+#include <checkrun/checkrun.hpp>
 
 #include "lib/utf8.hpp"
 #include "runner/check/failure.hpp"

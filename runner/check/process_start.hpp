@@ -2,11 +2,12 @@
 #ifndef RUNNER_CHECK_PROCESS_START_HPP
 #define RUNNER_CHECK_PROCESS_START_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <expected>
 #include <span>
 #include <string>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 namespace checkrun {
 

@@ -2,10 +2,11 @@
 #ifndef RUNNER_CHECK_REGISTRATION_HPP
 #define RUNNER_CHECK_REGISTRATION_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <expected>
 #include <string>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 namespace checkrun {
 

@@ -2,12 +2,13 @@
 #ifndef RUNNER_REPORT_CONSOLE_TEXT_HPP
 #define RUNNER_REPORT_CONSOLE_TEXT_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/base/io_error.hpp"
 #include "runner/base/output_sink.hpp"

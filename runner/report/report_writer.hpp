@@ -2,11 +2,12 @@
 #ifndef RUNNER_REPORT_REPORT_WRITER_HPP
 #define RUNNER_REPORT_REPORT_WRITER_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string_view>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/base/io_error.hpp"
 #include "runner/base/output_sink.hpp"

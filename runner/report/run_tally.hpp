@@ -2,11 +2,12 @@
 #ifndef RUNNER_REPORT_RUN_TALLY_HPP
 #define RUNNER_REPORT_RUN_TALLY_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/check/check_outcome.hpp"
 #include "runner/check/check_time.hpp"

@@ -7,7 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "checkrun/checkrun.hpp"
+#include <checkrun/checkrun.hpp>
+
 #include "runner/check/capture.hpp"
 #include "runner/check/check_outcome.hpp"
 #include "runner/check/check_time.hpp"

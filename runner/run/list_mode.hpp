@@ -2,8 +2,9 @@
 #ifndef RUNNER_RUN_LIST_MODE_HPP
 #define RUNNER_RUN_LIST_MODE_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <span>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/base/io_error.hpp"
 #include "runner/base/output_sink.hpp"

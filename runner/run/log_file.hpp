@@ -2,12 +2,13 @@
 #ifndef RUNNER_RUN_LOG_FILE_HPP
 #define RUNNER_RUN_LOG_FILE_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/base/file_sink.hpp"
 #include "runner/base/io_error.hpp"

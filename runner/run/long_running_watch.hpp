@@ -4,13 +4,14 @@
 
 #include <unistd.h>
 
-#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "lib/fd_io.hpp"
 #include "runner/base/io_error.hpp"

@@ -2,8 +2,9 @@
 #ifndef RUNNER_RUN_RESULT_HANDLER_HPP
 #define RUNNER_RUN_RESULT_HANDLER_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <cstdint>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/base/io_error.hpp"
 #include "runner/check/check_outcome.hpp"

@@ -2,12 +2,13 @@
 #ifndef RUNNER_RUN_RUN_PLAN_HPP
 #define RUNNER_RUN_RUN_PLAN_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/cli/options.hpp"
 #include "runner/run/test_environment.hpp"

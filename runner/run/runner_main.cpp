@@ -3,10 +3,11 @@
 
 #include <unistd.h>
 
-#include <checkrun/checkrun.hpp>
 #include <optional>
 #include <string_view>
 #include <variant>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/base/environment.hpp"
 #include "runner/base/file_sink.hpp"

@@ -2,9 +2,10 @@
 #ifndef RUNNER_RUN_RUNNER_MAIN_HPP
 #define RUNNER_RUN_RUNNER_MAIN_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <string>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/run/harness_presets.hpp"
 

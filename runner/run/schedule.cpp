@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <checkrun/checkrun.hpp>
 #include <memory>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"

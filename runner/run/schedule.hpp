@@ -2,7 +2,6 @@
 #ifndef RUNNER_RUN_SCHEDULE_HPP
 #define RUNNER_RUN_SCHEDULE_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +12,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/base/io_error.hpp"
 #include "runner/check/failure.hpp"

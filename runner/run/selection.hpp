@@ -2,12 +2,13 @@
 #ifndef RUNNER_RUN_SELECTION_HPP
 #define RUNNER_RUN_SELECTION_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/cli/options.hpp"
 

@@ -4,12 +4,13 @@
 #ifndef RUNNER_RUN_TEST_ENVIRONMENT_HPP
 #define RUNNER_RUN_TEST_ENVIRONMENT_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/base/environment.hpp"
 

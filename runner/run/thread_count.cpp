@@ -9,12 +9,13 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <checkrun/checkrun.hpp>
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "lib/fd_io.hpp"
 #include "lib/text.hpp"

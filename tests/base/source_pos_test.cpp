@@ -1,8 +1,9 @@
 // Source positions: the caller's line and column, the path relative to the source tree.
 #include <gtest/gtest.h>
 
-#include <checkrun/checkrun.hpp>
 #include <cstdint>
+
+#include <checkrun/checkrun.hpp>
 
 namespace {
 

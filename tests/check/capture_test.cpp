@@ -5,11 +5,12 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include <checkrun/checkrun.hpp>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <utility>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/check/check_thread.hpp"
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -15,6 +14,8 @@
 #include <tuple>
 #include <variant>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/check/capture.hpp"
 

@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <checkrun/checkrun.hpp>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 namespace checkrun {
 namespace {

@@ -1,11 +1,12 @@
 // Tests of the help text: the whole text against its golden file and the entry layout rules.
 #include <gtest/gtest.h>
 
-#include <checkrun/checkrun.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/cli/option_table.hpp"
 #include "tests/support/golden.hpp"

@@ -42,18 +42,18 @@ TEST(ModernSteps, FailureTextOfEachNewStep) {
     std::string text;
   } cases[] = {
       {"throws_with_another_text",
-       header("throws_with_another_text", 59, 3) +
+       header("throws_with_another_text", 60, 3) +
            "expected `throw std::runtime_error(\"disk full\")` to throw `std::runtime_error` whose "
            "what() is \"disk empty\", but its what() is \"disk full\"\n"},
-      {"throws_any_nothing", header("throws_any_nothing", 62, 38) +
+      {"throws_any_nothing", header("throws_any_nothing", 63, 38) +
                                  "expected `(void)0` to throw, but it threw nothing\n"},
       {"value_of_a_failed_result",
-       header("value_of_a_failed_result", 65, 30) +
+       header("value_of_a_failed_result", 66, 30) +
            "took the value of a result that holds an error: \"no route\"\n"},
-      {"some_of_an_empty_maybe", header("some_of_an_empty_maybe", 68, 68) +
+      {"some_of_an_empty_maybe", header("some_of_an_empty_maybe", 69, 68) +
                                      "took the value of an optional that holds no value\n"},
       {"ne_uses_its_own_operator",
-       header("ne_uses_its_own_operator", 76, 44) +
+       header("ne_uses_its_own_operator", 77, 44) +
            "assertion `left != right` failed\n  left: <{anonymous}::Stubborn>\n right: "
            "<{anonymous}::Stubborn>\n"},
   };
@@ -78,9 +78,9 @@ TEST(ModernSteps, FailureTextOfEachNewStep) {
 // every report.
 TEST(ModernSteps, StepsThatGoOnInEachFormat) {
   const std::string name = "modern::goes_on_after_two_failures";
-  const std::string first = header("goes_on_after_two_failures", 71, 3) +
+  const std::string first = header("goes_on_after_two_failures", 72, 3) +
                             "assertion `left == right` failed\n  left: 4\n right: 5\n";
-  const std::string second = header("goes_on_after_two_failures", 72, 3) +
+  const std::string second = header("goes_on_after_two_failures", 73, 3) +
                              "assertion failed: std::string(\"abc\").empty()\n";
   const std::string captured = first + NOTE + second + "went on\n";
 
@@ -118,7 +118,7 @@ TEST(ModernSteps, StepsThatGoOnInEachFormat) {
   EXPECT_NE(junit_out.find("<testcase classname=\"unknown\" name=\"" + name +
                            "\" time=\"0\"><failure type=\"assert\"/><system-out><![CDATA[]]>&#xA;<!"
                            "[CDATA[thread 'modern::goes_on_after_two_failures' (TID) failed at " +
-                           SOURCE + ":71:3:]]>"),
+                           SOURCE + ":72:3:]]>"),
             std::string::npos)
       << junit_out;
   EXPECT_NE(junit_out.find("<![CDATA[went on]]>"), std::string::npos) << junit_out;

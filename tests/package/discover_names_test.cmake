@@ -71,7 +71,7 @@ endif()
 execute_process(COMMAND ${CTEST_COMMAND} --test-dir ${binary} -R fails --output-on-failure
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(status EQUAL 0 OR NOT out MATCHES "0% tests passed, 1 tests failed out of 1\n"
-   OR NOT out MATCHES "failed at names_main.cpp:13:34:\nassertion `left == right` failed")
+   OR NOT out MATCHES "failed at names_main.cpp:14:34:\nassertion `left == right` failed")
   message(FATAL_ERROR "ctest -R fails (${status}):\n${out}${err}")
 endif()
 

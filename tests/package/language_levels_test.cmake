@@ -37,7 +37,7 @@ function(check_levels compiler binary cxx_flags linker_flags)
     string(REGEX REPLACE "finished in [0-9]+\\.[0-9][0-9]s" "finished in <time>s" out "${out}")
     set(expected "${expected_report}")
     if(is_clang)
-      string(REPLACE "levels.cpp:87:47:" "levels.cpp:87:33:" expected "${expected}")
+      string(REPLACE "levels.cpp:88:47:" "levels.cpp:88:33:" expected "${expected}")
     elseif(level EQUAL 17)
       string(REGEX REPLACE "levels\\.cpp:([0-9]+):[0-9]+:" "levels.cpp:\\1:0:" expected
         "${expected}")

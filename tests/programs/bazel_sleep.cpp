@@ -1,8 +1,9 @@
 // The check of the Bazel test's program that runs past any test timeout.
 #define CHECKRUN_MODULE "sleep"
-#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <thread>
+
+#include <checkrun/checkrun.hpp>
 
 CHECKRUN_CHECK(long_wait) {
   checkrun::print("going to sleep\n");

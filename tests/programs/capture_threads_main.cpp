@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +26,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 // The runner's inside, which a test program may use beside the public header (start_thread
 // and the steps come from the public one):

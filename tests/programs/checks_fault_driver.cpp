@@ -5,11 +5,12 @@
 // when every check run passed, 1 otherwise.
 #include <unistd.h>
 
-#include <checkrun/entry.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include <checkrun/entry.hpp>
 
 #include "lib/fd_io.hpp"
 #include "runner/check/capture.hpp"

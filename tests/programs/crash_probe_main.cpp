@@ -1,6 +1,5 @@
 // A check program for the crash tests: checks that end with a fatal signal, next to checks that
 // pass, fail or keep running, run by the real runner with its default presets.
-#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +7,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 // The runner's inside, which a test program may use beside the public header:
 #include "runner/check/capture.hpp"

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <barrier>
-#include <checkrun/checkrun.hpp>
-#include <checkrun/entry.hpp>
 #include <cstdlib>
 #include <exception>
 #include <functional>
@@ -16,6 +14,9 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
+#include <checkrun/entry.hpp>
 
 #include "lib/fd_io.hpp"
 #include "runner/check/capture.hpp"

@@ -2,7 +2,6 @@
 // the process without unwinding, run by the real runner with its default presets.
 #include <pthread.h>
 
-#include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/check/capture.hpp"
 #include "runner/check/failure.hpp"

@@ -2,8 +2,9 @@
 // bytes, U+FFFE and U+FFFF, bytes that are not UTF-8) and then fail, beside a witness that
 // passes: every report format must stay well-formed, and the witness's result right.
 #define CHECKRUN_MODULE "hostile"
-#include <checkrun/checkrun.hpp>
 #include <string_view>
+
+#include <checkrun/checkrun.hpp>
 
 CHECKRUN_CHECK(colour_codes) {
   checkrun::print("\x1B[31mred\x1B[0m and \x1B]0;title\x07\n");

@@ -2,10 +2,11 @@
 // kind, compile-time steps, values of expected-like and optional-like types of one's own, the
 // steps that let a check go on, and relations whose operators disagree.
 #define CHECKRUN_MODULE "modern"
-#include <checkrun/checkrun.hpp>
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+#include <checkrun/checkrun.hpp>
 
 namespace {
 

@@ -3,10 +3,11 @@
 #ifndef TESTS_PROGRAMS_PROBE_DESCRIPTOR_HPP
 #define TESTS_PROGRAMS_PROBE_DESCRIPTOR_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include <checkrun/checkrun.hpp>
 
 namespace probes {
 

@@ -6,7 +6,6 @@
 // creation fail with that errno value.
 #include <pthread.h>
 
-#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 // The runner's inside, which a test program may use beside the public header:
 #include "runner/check/capture.hpp"

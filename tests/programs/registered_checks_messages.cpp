@@ -1,7 +1,6 @@
 // Steps with messages, at explicit positions, on move-only values and on values with no debug
 // form. The e2e test names the line and column of each failing step: moving a step moves its
 // expected position with it.
-#include <checkrun/checkrun.hpp>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -9,6 +8,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 namespace net {
 struct Endpoint {

@@ -1,8 +1,9 @@
 // A program with a main and a hand-written registry of its own, mixed with registered checks.
-#include <checkrun/checkrun.hpp>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 // The hand-written checks, which the registered ones join.
 namespace {

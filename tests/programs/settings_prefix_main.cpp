@@ -1,11 +1,11 @@
 // A program of checks with its own main that names its settings with a prefix of its own:
 // PORTCHECK_CHECK_THREADS, PORTCHECK_BACKTRACE and the others.
-#include <checkrun/entry.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "checkrun/checkrun.hpp"
+#include <checkrun/checkrun.hpp>
+#include <checkrun/entry.hpp>
 
 namespace {
 

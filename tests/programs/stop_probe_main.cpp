@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +17,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 // The runner's inside, which a test program may use beside the public header:
 #include "runner/run/harness_presets.hpp"

@@ -3,13 +3,14 @@
 #ifndef TESTS_REPORT_REPORT_FIXTURE_HPP
 #define TESTS_REPORT_REPORT_FIXTURE_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "runner/base/output_sink.hpp"
 #include "runner/report/report_writer.hpp"

@@ -7,11 +7,12 @@
 
 #include <algorithm>
 #include <array>
-#include <checkrun/checkrun.hpp>
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 #include "lib/bake_mode.hpp"
 #include "lib/utf8.hpp"

@@ -1,7 +1,8 @@
 // The self-check executable: start the process, then hand the arguments and checks to the runner.
-#include <checkrun/entry.hpp>
 #include <string>
 #include <vector>
+
+#include <checkrun/entry.hpp>
 
 #include "src/bin/scenery-bake/registry.hpp"
 

@@ -2,11 +2,12 @@
 #ifndef SRC_BIN_SCENERY_BAKE_REGISTRY_HPP
 #define SRC_BIN_SCENERY_BAKE_REGISTRY_HPP
 
-#include <checkrun/checkrun.hpp>
 #include <cstddef>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 namespace scenery {
 

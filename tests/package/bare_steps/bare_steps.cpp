@@ -1,8 +1,9 @@
 // Every macro of the public header, each written either as it should be or, when the compile
 // names it in BARE_STEP (a step, inside a function) or BARE_CHECK (a check, at namespace
 // scope), as its bare name alone.
-#include <checkrun/checkrun.hpp>
 #include <stdexcept>
+
+#include <checkrun/checkrun.hpp>
 
 #if defined(BARE_STEP)
 void bare() {

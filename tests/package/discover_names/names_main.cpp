@@ -1,8 +1,9 @@
 // A check program with awkward check names: one fails, one is ignored, the others pass.
-#include <checkrun/checkrun.hpp>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 // Checks whose names CTest must take as they stand.
 namespace {

@@ -1,7 +1,6 @@
 // Every step, failing at a known line and column, the debug forms of standard and unknown types,
 // and a table check: the same report at every language level and with every compiler.
 #define CHECKRUN_MODULE "levels"
-#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -13,6 +12,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include <checkrun/checkrun.hpp>
 
 namespace net {
 

@@ -1,8 +1,9 @@
 // A check that blocks until the run is ended, and one that passes.
 #define CHECKRUN_MODULE "blocks"
-#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <thread>
+
+#include <checkrun/checkrun.hpp>
 
 CHECKRUN_CHECK(waits) {
   checkrun::print("waiting\n");

@@ -1,9 +1,10 @@
 // Two checks that crash at the same moment, and one that crashes on a thread it started.
 #define CHECKRUN_MODULE "crash"
 #include <atomic>
-#include <checkrun/checkrun.hpp>
 #include <chrono>
 #include <thread>
+
+#include <checkrun/checkrun.hpp>
 
 namespace {
 
