@@ -24,6 +24,7 @@
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/check_thread.hpp"
 #include "runner/check/process_end.hpp"
+#include "runner/check/process_start.hpp"
 
 namespace checkrun {
 
@@ -143,10 +144,14 @@ namespace detail {
   in_terminate = true;
   terminating.store(true);
   const std::string message = describe_terminate();
-  // Taken for good: no other thread's output may follow this report.
-  direct_output_lock().lock();
+  // Taken for good: no other thread's output may follow this report. A forked child has only
+  // this thread, and the lock may have been held by one of the parent's.
+  const bool child = in_forked_child();
+  if (!child) direct_output_lock().lock();
   const CaptureTarget target = set_capture(nullptr);
-  if (target) {
+  // In a child that a check forked, the captured bytes are a copy of the parent's: the parent
+  // reports them.
+  if (target && !child) {
     // When the terminate interrupted a failure text being written into this very buffer, this
     // thread already holds its lock.
     const std::string captured =
@@ -213,7 +218,10 @@ void write_failure_text_as(const SourcePos& pos, std::string_view message, std::
     }
   } restore{previous_held, nested};
 
-  const std::lock_guard<std::recursive_mutex> lock(failure_output_mutex());
+  // In a child that a check forked, the lock may have been held by a thread of the parent, which
+  // the child does not have; the child's text is its own and needs no lock.
+  std::unique_lock<std::recursive_mutex> lock(failure_output_mutex(), std::defer_lock);
+  if (!in_forked_child()) lock.lock();
   const Destination out{buffer};
   write_header_and_message(out, name, ::gettid(), pos, message, of_check);
   if (style == BacktraceStyle::Off) {
@@ -261,7 +269,22 @@ std::string current_exception_text() {
   return text;
 }
 
+namespace {
+
+// A failing step in a child that a check forked (the pattern of a check of how code dies): the
+// text goes to the child's own standard error, and the child ends at once with the failure
+// status, so that neither its text nor anything of the run's report is taken for the parent's.
+[[noreturn]] void fail_in_forked_child(const SourcePos& pos, std::string_view message) {
+  // The capture buffer is a copy of the parent's, and the text is the child's own.
+  (void)set_capture(nullptr);
+  write_failure_text(pos, message);
+  end_now(FAILURE_STATUS);
+}
+
+}  // namespace
+
 void detail::fail_check(const SourcePos& pos, std::string_view message) {
+  if (in_forked_child()) fail_in_forked_child(pos, message);
   write_failure_text(pos, message);
   // On a thread the check started, the check fails however that thread's end is handled.
   if (const CheckMembership own = current_check; own.member && own.started)
@@ -270,6 +293,7 @@ void detail::fail_check(const SourcePos& pos, std::string_view message) {
 }
 
 void detail::note_failure(const SourcePos& pos, std::string_view message) {
+  if (in_forked_child()) fail_in_forked_child(pos, message);
   write_failure_text(pos, message);
   // Outside any check there is nothing to fail; the text stands on its own.
   if (const CheckMembership own = current_check; own.member) note_check_failed(own.id);

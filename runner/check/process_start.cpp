@@ -31,7 +31,12 @@ void reopen_closed_standard_descriptors() {
   }
 }
 
+// The process the program started as, read before main; a forked child inherits it.
+const pid_t program_process = ::getpid();
+
 }  // namespace
+
+bool in_forked_child() noexcept { return ::getpid() != program_process; }
 
 void start_process() {
   reopen_closed_standard_descriptors();

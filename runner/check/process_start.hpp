@@ -16,6 +16,11 @@ namespace checkrun {
 std::expected<std::vector<std::string>, std::string> collect_arguments(
     std::span<const char* const> argv);
 
+/// Whether the calling process is a child that a check forked, not the process the program
+/// started as: the runner's report, its capture and its crash handling are the parent's there.
+/// Safe in a signal handler.
+bool in_forked_child() noexcept;
+
 }  // namespace checkrun
 
 #endif

@@ -33,6 +33,7 @@
 #include "runner/check/exit_hook.hpp"
 #include "runner/check/failure.hpp"
 #include "runner/check/process_end.hpp"
+#include "runner/check/process_start.hpp"
 #include "runner/worker/signal_stack.hpp"
 #include "runner/worker/stack_walk.hpp"
 
@@ -56,9 +57,6 @@ constexpr timespec REPORT_PATIENCE{60, 0};
 std::atomic<bool> installed{false};
 // True while a run watches for crashes: from the start of its schedule to the end.
 std::atomic<bool> armed{false};
-// The runner's own process, whose main thread installed the guard; a process that a check forked
-// has another id.
-pid_t runner_pid = 0;
 
 // One recorded crash. The handler fills it and then publishes it with `filled`; the stack
 // follows, published by `stack_recorded`.
@@ -126,7 +124,7 @@ void record_crash(int signal, std::optional<int> exit_status, const detail::Chec
 void on_exit_call(const detail::ExitCall& call) {
   const detail::CheckMembership own = detail::current_check;
   if (!own.member) return;
-  if (::getpid() != runner_pid) {
+  if (in_forked_child()) {
     if (call.replaces) return;
     // What the child left in its C streams is its own; the runner's state in a child, copied
     // mid-run, is not torn down.
@@ -135,7 +133,7 @@ void on_exit_call(const detail::ExitCall& call) {
   }
   const auto thread_id = static_cast<pid_t>(::syscall(SYS_gettid));
   const bool watched = armed.load() || crashes.load() != 0;
-  if (thread_id == runner_pid || !watched) return;
+  if (thread_id == ::getpid() || !watched) return;
   record_crash(0, call.replaces ? std::nullopt : std::optional<int>(call.status), own, thread_id, 0,
                call.name);
   timespec left = REPORT_PATIENCE;
@@ -155,8 +153,7 @@ void on_fatal_signal(int signal, siginfo_t* info, void* context) {
   // way, and the process ends by its signal.
   const bool watched = armed.load() || crashes.load() != 0;
   // A crash in a process that a check forked is that child's own.
-  if (!own.member || terminating || thread_id == runner_pid || ::getpid() != runner_pid ||
-      !watched) {
+  if (!own.member || terminating || thread_id == ::getpid() || in_forked_child() || !watched) {
     raise_with_default_action(signal);
     // A fault that the kernel raised comes back when the instruction is retried, and then meets
     // the default action.
@@ -209,7 +206,6 @@ std::optional<CrashRecord> record_of(std::size_t index) {
 void install_crash_guard() {
   if constexpr (!GUARD_AVAILABLE) return;
   static const bool done = [] {
-    runner_pid = ::getpid();
     record_stacks = backtrace_style() != BacktraceStyle::Off;
     // The first walk may load the unwinder and set up its tables, which allocates; that happens
     // here rather than in the handler.

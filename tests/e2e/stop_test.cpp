@@ -33,7 +33,7 @@ const std::string PROBE = E2E_STOP_PROBE_PATH;
 const std::string SOURCE = "tests/programs/stop_probe_main.cpp";
 const std::string NOTE =
     "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
-constexpr int REGISTRY_SIZE = 22;
+constexpr int REGISTRY_SIZE = 24;
 
 struct ProbeRun {
   ChildResult result;
@@ -260,6 +260,28 @@ TEST(Stop, ExitInAForkedChildEndsTheChild) {
   EXPECT_NE(r.result.out.find("test exits::forked_thread ... ok\n"), std::string::npos)
       << r.result.out;
   EXPECT_EQ(r.log, "ok exits::forked_thread\n");
+}
+
+// A step that fails in a child the check forked ends the child at once with the failure status,
+// its failure text on the child's standard error; nothing of the report comes from the child.
+TEST(Stop, FailedStepInAForkedChildEndsTheChild) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"forks::stopping_step", "assertion `left == right` failed\n  left: 1\n right: 2\n"},
+      {"forks::going_on_step", "assertion `left == right` failed\n  left: 3\n right: 4\n"},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    const ProbeRun r = run_probe({"--test-threads=1", "--exact", name});
+    EXPECT_EQ(r.result.exit_status, 0) << r.result.out << r.result.err;
+    EXPECT_EQ(masked(r.result.out),
+              "\nrunning 1 test\ntest " + name +
+                  " ... ok\n\ntest result: ok. 1 passed; 0 failed; 0 ignored; "
+                  "0 measured; " +
+                  std::to_string(REGISTRY_SIZE - 1) + " filtered out; finished in X.XXs\n\n");
+    EXPECT_EQ(masked(r.result.err), DEPRECATED + "\nthread '" + name + "' (TID) failed at " +
+                                        SOURCE + ":L:C:\n" + text + NOTE);
+    EXPECT_EQ(r.log, "ok " + name + "\n");
+  }
 }
 
 // A check that overflows its stack, by one frame larger than the stack or by recursion, is told

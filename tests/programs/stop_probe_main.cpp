@@ -196,6 +196,31 @@ void exits_in_forked_thread() {
   CHECKRUN_EQ(WEXITSTATUS(status), 5);
 }
 
+// Checks whose forked child fails a step, stopping or going on: the child ends at once with the
+// failure status and its failure text on its own standard error; the check waits for it and
+// passes.
+int status_of_child_failing(void (*step)()) {
+  checkrun::print("before the fork\n");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    step();
+    ::_exit(0);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+constexpr std::size_t CHILD_STOPS_LINE = __LINE__ + 1;
+void child_fails_a_step() {
+  CHECKRUN_EQ(status_of_child_failing([] { CHECKRUN_EQ(1, 2); }), 101);
+}
+
+constexpr std::size_t CHILD_GOES_ON_LINE = __LINE__ + 1;
+void child_fails_a_going_on_step() {
+  CHECKRUN_EQ(status_of_child_failing([] { CHECKRUN_EXPECT_EQ(3, 4); }), 101);
+}
+
 // Checks that overflow their stack: with a frame larger than the whole stack, and by recursion.
 volatile bool keep_going = true;
 
@@ -251,6 +276,8 @@ std::vector<checkrun::CheckDescriptor> registry() {
       descriptor("exits", "quick_exit", QUICK_EXIT_LINE, exits_by_quick_exit),
       descriptor("exits", "underscore_exit", UNDERSCORE_EXIT_LINE, exits_by_underscore_exit),
       descriptor("exits", "zero", EXITS_ZERO_LINE, exits_zero),
+      descriptor("forks", "going_on_step", CHILD_GOES_ON_LINE, child_fails_a_going_on_step),
+      descriptor("forks", "stopping_step", CHILD_STOPS_LINE, child_fails_a_step),
       descriptor("overflow", "big_frame", BIG_FRAME_LINE, overflows_with_big_frame),
       descriptor("overflow", "recursion", RECURSION_LINE, overflows_by_recursion),
       descriptor("partial", "crashes_mid_line", MID_LINE_LINE, crashes_mid_line),
