@@ -85,6 +85,7 @@ std::expected<bool, IoError> JunitWriter::end_run(const RunTally& tally) {
   }
   doc += "<system-out/><system-err/></testsuite></testsuites>\n";
   if (auto r = sink_.write(doc); !r) return std::unexpected(r.error());
+  finished_ = true;
   return tally.failed == 0;
 }
 

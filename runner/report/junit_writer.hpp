@@ -28,9 +28,13 @@ class JunitWriter final : public ReportWriter {
   IoResult begin_run(std::uint64_t count, std::optional<std::uint64_t> seed) override;
   std::expected<bool, IoError> end_run(const RunTally& tally) override;
 
+  /// Whether the whole document has been written: the run's end reached the sink.
+  bool finished() const { return finished_; }
+
  private:
   OutputSink& sink_;
   bool show_output_;
+  bool finished_ = false;
 };
 
 }  // namespace checkrun

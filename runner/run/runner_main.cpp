@@ -12,6 +12,7 @@
 #include "runner/base/environment.hpp"
 #include "runner/base/file_sink.hpp"
 #include "runner/base/output_sink.hpp"
+#include "runner/base/pending_file.hpp"
 #include "runner/base/settings.hpp"
 #include "runner/check/c_stdio_capture.hpp"
 #include "runner/check/capture.hpp"
@@ -60,15 +61,17 @@ std::expected<bool, RunError> console_run(const RunnerOptions& options,
       make_run_writer(options.format, *sink, writer_settings);
 
   // The build system's JUnit file gets the document --format junit writes, whatever goes to
-  // standard output.
-  std::optional<FileSink> junit_sink;
+  // standard output. It is put at its path only once the document is whole: a run that ends
+  // before its report does (killed, or stopped by an error) leaves no file there, and the build
+  // system writes one of its own.
+  std::optional<PendingFile> junit_file;
   std::optional<JunitWriter> junit;
   std::optional<TeeWriter> both;
   if (environment.junit_file) {
-    auto created = FileSink::create(*environment.junit_file);
+    auto created = PendingFile::create(*environment.junit_file);
     if (!created) return std::unexpected(std::move(created.error()));
-    junit_sink.emplace(std::move(*created));
-    junit.emplace(*junit_sink, writer_settings);
+    junit_file.emplace(std::move(*created));
+    junit.emplace(junit_file->sink(), writer_settings);
     both.emplace(*writer, *junit);
   }
 
@@ -79,8 +82,15 @@ std::expected<bool, RunError> console_run(const RunnerOptions& options,
     log.emplace(std::move(*created));
   }
 
-  return run_console(options, std::move(checks), both ? static_cast<ReportWriter&>(*both) : *writer,
-                     log ? &*log : nullptr, ScheduleSettings{threads, presets, environment.shard});
+  auto ran =
+      run_console(options, std::move(checks), both ? static_cast<ReportWriter&>(*both) : *writer,
+                  log ? &*log : nullptr, ScheduleSettings{threads, presets, environment.shard});
+  if (junit && junit->finished()) {
+    if (auto placed = junit_file->put_in_place(); !placed && ran) {
+      return std::unexpected(std::move(placed.error()));
+    }
+  }
+  return ran;
 }
 
 }  // namespace

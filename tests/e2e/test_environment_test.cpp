@@ -183,6 +183,52 @@ TEST(TestEnvironment, PrematureExitMarkerAndJunitFileAfterCrashAndInterrupt) {
   EXPECT_TRUE(interrupt_doc.ends_with("</testsuite></testsuites>\n")) << interrupt_doc;
 }
 
+// The JUnit file is whole or not there: a run killed before its report ends leaves no file at
+// the path (nor an earlier run's), so that the build system writes its own; a check that calls
+// _exit still gets a whole document.
+TEST(TestEnvironment, JunitFileIsWholeOrAbsent) {
+  TempDir dir;
+  const std::string xml = dir.file("test.xml");
+  write_file(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites>an earlier run's");
+
+  ChildSpec spec;
+  spec.path = E2E_STOP_PROBE_PATH;
+  spec.env = base_environment();
+  spec.env.push_back("XML_OUTPUT_FILE=" + xml);
+  spec.env.push_back("STOP_PROBE_BLOCKING=1");
+  spec.timeout = 30s;
+  spec.args = {"stop", "--test-threads=2", "--exact", "blocks::a"};
+  spec.signals = {{"all waiting\n", SIGKILL, 0ms, true}};
+  const ChildResult killed = run_child(spec);
+  EXPECT_EQ(killed.signal, SIGKILL);
+  EXPECT_FALSE(std::filesystem::exists(xml));
+  // What the killed run had written stays under its partial name, never at the path.
+  std::vector<std::filesystem::path> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(
+      std::regex_match(left[0].filename().string(), std::regex("test\\.xml\\.[0-9]+\\.partial")))
+      << left[0];
+  std::filesystem::remove(left[0]);
+
+  if (SANITIZED) GTEST_SKIP() << "the runner leaves ends of the process to the sanitizer";
+  spec.signals.clear();
+  spec.args = {"stop", "--test-threads=1", "--exact", "exits::underscore_exit"};
+  const ChildResult exited = run_child(spec);
+  EXPECT_EQ(exited.exit_status, 101);
+  const std::string doc = read_file(xml);
+  EXPECT_NE(doc.find("name=\"exits::underscore_exit\" time=\"0\"><failure message=\"check "
+                     "called _exit(0)\""),
+            std::string::npos)
+      << doc;
+  EXPECT_TRUE(doc.ends_with("</testsuite></testsuites>\n")) << doc;
+  // Nothing but the document is left beside it.
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    ++files;
+  EXPECT_EQ(files, 1u);
+}
+
 // The build system's filter is one more filter, as a free argument would be.
 TEST(TestEnvironment, FilterIsOneMoreFilter) {
   // Alone, its run is the golden scenery-bake/testbridge_filter.
