@@ -1,6 +1,7 @@
-// Fuzz target for the report escapers: JSON string escaping, lossy UTF-8 decoding, XML
-// attribute text and CDATA wrapping must each read back, through a strict reader, to exactly
-// what went in; the shortest seconds text must read back to the same double.
+// Fuzz target for the report escapers: JSON string escaping and lossy UTF-8 decoding must each
+// read back, through a strict reader, to exactly what went in, and XML attribute text and CDATA
+// wrapping to the decoded text with the characters XML cannot carry in their debug forms; the
+// shortest seconds text must read back to the same double.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,16 +22,25 @@ void require(bool ok) {
   if (!ok) std::abort();
 }
 
-// What an attribute reader should get back: the decoded text with the characters XML cannot
-// carry replaced.
-std::string attribute_value_of(const std::string& text) {
+// What an XML reader should get back: the decoded text with the characters XML cannot carry in
+// their debug forms ("\0", "\u{1b}", "\u{fffe}").
+std::string xml_value_of(const std::string& text) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') {
-      out += "\xEF\xBF\xBD";
-    } else if (text.compare(i, 3, "\xEF\xBF\xBE") == 0 || text.compare(i, 3, "\xEF\xBF\xBF") == 0) {
-      out += "\xEF\xBF\xBD";
+    if (b == 0) {
+      out += "\\0";
+    } else if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') {
+      out += "\\u{";
+      if (b >= 0x10) out.push_back(DIGITS[b >> 4]);
+      out.push_back(DIGITS[b & 0xF]);
+      out += "}";
+    } else if (text.compare(i, 3, "\xEF\xBF\xBE") == 0) {
+      out += "\\u{fffe}";
+      i += 2;
+    } else if (text.compare(i, 3, "\xEF\xBF\xBF") == 0) {
+      out += "\\u{ffff}";
       i += 2;
     } else {
       out.push_back(text[i]);
@@ -55,11 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string wrapped = checkrun::cdata_wrap(text);
   require(wrapped.find('\n') == std::string::npos);
   const auto cdata_back = checkrun::testing::read_cdata_text(wrapped);
-  require(cdata_back.has_value() && *cdata_back == text);
+  require(cdata_back.has_value() && *cdata_back == xml_value_of(text));
 
   const std::string attribute = checkrun::xml_attribute_text(bytes);
   const auto attribute_back = checkrun::testing::read_attribute_text(attribute);
-  require(attribute_back.has_value() && *attribute_back == attribute_value_of(text));
+  require(attribute_back.has_value() && *attribute_back == xml_value_of(text));
 
   if (size >= sizeof(std::int64_t)) {
     std::int64_t nanos = 0;

@@ -115,7 +115,9 @@ inline std::optional<std::uint32_t> read_char_ref(std::string_view text, std::si
 }
 
 /// The text of element content made only of CDATA sections and character references, or
-/// nothing when anything else stands there (a raw line feed included, so one line is proven).
+/// nothing when anything else stands there (a raw line feed included, so one line is proven) or a
+/// section holds a character XML cannot carry (a control other than tab and carriage return,
+/// U+FFFE, U+FFFF).
 inline std::optional<std::string> read_cdata_text(std::string_view content) {
   constexpr std::string_view OPEN = "<![CDATA[";
   std::string out;
@@ -126,6 +128,12 @@ inline std::optional<std::string> read_cdata_text(std::string_view content) {
       if (close == std::string_view::npos) return std::nullopt;
       const std::string_view section = content.substr(i + OPEN.size(), close - i - OPEN.size());
       if (section.find('\n') != std::string_view::npos) return std::nullopt;
+      for (std::size_t k = 0; k < section.size(); ++k) {
+        const auto c = static_cast<unsigned char>(section[k]);
+        if (c < 0x20 && c != '\t' && c != '\r') return std::nullopt;
+        if (section.substr(k, 3) == "\xEF\xBF\xBE" || section.substr(k, 3) == "\xEF\xBF\xBF")
+          return std::nullopt;
+      }
       out.append(section);
       i = close + 3;
     } else if (content[i] == '&') {
