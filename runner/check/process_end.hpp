@@ -18,7 +18,8 @@ inline constexpr int FAILURE_STATUS = 101;
 [[noreturn]] void end_now(int status) noexcept;
 
 /// Ends the process with `status` once whatever sits in a stream buffer (the C++ standard
-/// streams, then every C stream) has been handed on.
+/// streams, then every C stream) has been handed on, or after a second when that does not end
+/// (a stream's lock held for good, a reader that stopped reading).
 [[noreturn]] void end_process(int status);
 
 /// Ends the process by SIGABRT: for a terminate, whose report has been written, and for what

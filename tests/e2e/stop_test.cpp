@@ -33,7 +33,7 @@ const std::string PROBE = E2E_STOP_PROBE_PATH;
 const std::string SOURCE = "tests/programs/stop_probe_main.cpp";
 const std::string NOTE =
     "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
-constexpr int REGISTRY_SIZE = 24;
+constexpr int REGISTRY_SIZE = 26;
 
 struct ProbeRun {
   ChildResult result;
@@ -281,6 +281,21 @@ TEST(Stop, FailedStepInAForkedChildEndsTheChild) {
     EXPECT_EQ(masked(r.result.err), DEPRECATED + "\nthread '" + name + "' (TID) failed at " +
                                         SOURCE + ":L:C:\n" + text + NOTE);
     EXPECT_EQ(r.log, "ok " + name + "\n");
+  }
+}
+
+// A check that takes standard output's lock and never gives it back holds up neither the report
+// nor the end of the process, passed or failed.
+TEST(Stop, StreamLockLeftHeldDoesNotHoldTheEnd) {
+  const std::pair<std::string, int> cases[] = {{"streams::holds_stdout_lock", 0},
+                                               {"streams::holds_stdout_lock_and_fails", 101}};
+  for (const auto& [name, status] : cases) {
+    SCOPED_TRACE(name);
+    const ProbeRun r = run_probe({"--test-threads=1", "--exact", name});
+    EXPECT_FALSE(r.result.timed_out);
+    EXPECT_EQ(r.result.exit_status, status) << r.result.out << r.result.err;
+    EXPECT_TRUE(masked(r.result.out).ends_with(" filtered out; finished in X.XXs\n\n"))
+        << r.result.out;
   }
 }
 

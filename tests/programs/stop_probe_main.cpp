@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -221,6 +222,17 @@ void child_fails_a_going_on_step() {
   CHECKRUN_EQ(status_of_child_failing([] { CHECKRUN_EXPECT_EQ(3, 4); }), 101);
 }
 
+// Checks that take standard output's lock and never give it back, then pass or fail: the process
+// still ends once the report is finished.
+constexpr std::size_t HOLDS_LOCK_LINE = __LINE__ + 1;
+void holds_stdout_lock() { ::flockfile(stdout); }
+
+constexpr std::size_t HOLDS_LOCK_FAILS_LINE = __LINE__ + 1;
+void holds_stdout_lock_and_fails() {
+  ::flockfile(stdout);
+  CHECKRUN_EQ(1, 2);
+}
+
 // Checks that overflow their stack: with a frame larger than the whole stack, and by recursion.
 volatile bool keep_going = true;
 
@@ -281,6 +293,9 @@ std::vector<checkrun::CheckDescriptor> registry() {
       descriptor("overflow", "big_frame", BIG_FRAME_LINE, overflows_with_big_frame),
       descriptor("overflow", "recursion", RECURSION_LINE, overflows_by_recursion),
       descriptor("partial", "crashes_mid_line", MID_LINE_LINE, crashes_mid_line),
+      descriptor("streams", "holds_stdout_lock", HOLDS_LOCK_LINE, holds_stdout_lock),
+      descriptor("streams", "holds_stdout_lock_and_fails", HOLDS_LOCK_FAILS_LINE,
+                 holds_stdout_lock_and_fails),
       descriptor("threads", "crashes_in_grandchild", IN_GRANDCHILD_LINE, crashes_in_grandchild),
       descriptor("threads", "crashes_in_thread", IN_THREAD_LINE, crashes_in_thread),
       descriptor("threads", "fails_a_step", STEP_IN_THREAD_LINE, fails_step_in_thread),
