@@ -206,9 +206,10 @@ TEST(TestEnvironment, JunitFileIsWholeOrAbsent) {
   std::vector<std::filesystem::path> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry);
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_TRUE(
-      std::regex_match(left[0].filename().string(), std::regex("test\\.xml\\.[0-9]+\\.partial")))
-      << left[0];
+  const std::string name = left[0].filename().string();
+  EXPECT_TRUE(name.starts_with("test.xml.") && name.ends_with(".partial") &&
+              name.find_first_not_of("0123456789", 9) == name.size() - 8)
+      << name;
   std::filesystem::remove(left[0]);
 
   if (SANITIZED) GTEST_SKIP() << "the runner leaves ends of the process to the sanitizer";
