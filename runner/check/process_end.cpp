@@ -61,6 +61,14 @@ void flush_streams_for_a_while() {
 
 }  // namespace
 
+bool standard_streams_free() noexcept {
+  for (FILE* stream : {stdout, stderr}) {
+    if (::ftrylockfile(stream) != 0) return false;
+    ::funlockfile(stream);
+  }
+  return true;
+}
+
 void end_process(int status) {
   flush_streams_for_a_while();
   end_now(status);

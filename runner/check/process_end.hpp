@@ -22,6 +22,10 @@ inline constexpr int FAILURE_STATUS = 101;
 /// (a stream's lock held for good, a reader that stopped reading).
 [[noreturn]] void end_process(int status);
 
+/// Whether standard output's and standard error's C streams are free of locks held by another
+/// thread (a check that took one and never gave it back).
+bool standard_streams_free() noexcept;
+
 /// Ends the process by SIGABRT: for a terminate, whose report has been written, and for what
 /// cannot happen.
 [[noreturn]] void end_by_abort() noexcept;

@@ -188,6 +188,9 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   // The run ended normally, passed or failed: the marker of a premature exit goes.
   if (environment->premature_exit_file) (void)::unlink(environment->premature_exit_file->c_str());
   if (!*succeeded) end_process(FAILURE_STATUS);
+  // A check left a standard stream's lock held: the return from main would wait on it for good
+  // where the C library's end locks the streams (under a sanitizer's runtime, say).
+  if (!standard_streams_free()) end_process(0);
 }
 
 void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor> checks,
