@@ -30,11 +30,11 @@ const char* const THREADS[] = {"--test-threads=1", "--test-threads=4"};
 // first of them (which one is first depends on the workers).
 const std::string THROWS_TEXT =
     "\nthread 'memory::holds_all_and_throws' (TID) failed at "
-    "tests/programs/out_of_memory.cpp:27:1:\n"
+    "tests/programs/out_of_memory.cpp:32:1:\n"
     "check threw an exception of type `std::bad_alloc`: std::bad_alloc\n";
 const std::string STEP_TEXT =
     "\nthread 'memory::holds_all_and_fails_a_step' (TID) failed at "
-    "tests/programs/out_of_memory.cpp:33:1:\n"
+    "tests/programs/out_of_memory.cpp:38:1:\n"
     "check threw an exception of type `std::bad_alloc`: std::bad_alloc\n";
 const std::string NOTE =
     "note: run with `CHECKRUN_BACKTRACE=1` environment variable to display a backtrace\n";

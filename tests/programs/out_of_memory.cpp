@@ -4,6 +4,7 @@
 #define CHECKRUN_MODULE "memory"
 #include <cstddef>
 #include <new>
+#include <string>
 
 #include <checkrun/checkrun.hpp>
 
@@ -24,15 +25,23 @@ void hold_all_memory() {
 
 }  // namespace
 
+// More than the runner's reserve could ever give back: whatever the runner lets go of meanwhile
+// (for the other check, in a run with several workers), these allocations fail.
+constexpr std::size_t LARGE = std::size_t{48} << 20;
+
 CHECKRUN_CHECK(holds_all_and_throws) {
   hold_all_memory();
   // The allocation that fails now lets its std::bad_alloc out of the check.
-  held = ::new (::operator new(sizeof(Block))) Block{held};
+  held = ::new (::operator new(LARGE)) Block{held};
 }
 
 CHECKRUN_CHECK(holds_all_and_fails_a_step) {
+  // Kept for good, as the rest.
+  static const std::string* const left = new std::string(LARGE, 'l');
+  static const std::string* const right = new std::string(LARGE, 'r');
   hold_all_memory();
-  CHECKRUN_EQ(1 + 1, 3);
+  // The step cannot form its message: std::bad_alloc.
+  CHECKRUN_EQ(*left, *right);
 }
 
 CHECKRUN_CHECK(witness) { CHECKRUN_EQ(1 + 1, 2); }
