@@ -23,6 +23,7 @@
 #include "runner/check/capture.hpp"
 #include "runner/check/capture_detail.hpp"
 #include "runner/check/check_thread.hpp"
+#include "runner/check/memory_reserve.hpp"
 #include "runner/check/process_end.hpp"
 #include "runner/check/process_start.hpp"
 
@@ -114,6 +115,10 @@ std::string demangled_type_name(const std::type_info* type) {
   if (type == nullptr) return "<unknown type>";
   int status = 0;
   char* text = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+  // It allocates with malloc, which knows nothing of the reserve: out of memory, it is let go of.
+  while (status == -1 && release_memory_reserve()) {
+    text = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+  }
   std::string name = (status == 0 && text != nullptr) ? std::string(text) : type->name();
   std::free(text);
   return name;
@@ -141,6 +146,7 @@ namespace detail {
 // Named (external linkage) so that backtraces can recognise it as part of the failure machinery.
 [[noreturn]] void terminate_handler() noexcept {
   if (in_terminate) end_by_abort();
+  const RunnerCodeScope runner_code;
   in_terminate = true;
   terminating.store(true);
   const std::string message = describe_terminate();
@@ -197,6 +203,8 @@ void write_failure_text(const SourcePos& pos, std::string_view message) {
 
 void write_failure_text_as(const SourcePos& pos, std::string_view message, std::string_view name,
                            std::string_view of_check) {
+  // Written on the check's behalf: out of memory, the text comes from the reserve.
+  const RunnerCodeScope runner_code;
   const bool nested = writing_failure;
   const BacktraceStyle style = nested ? BacktraceStyle::Full : backtrace_style();
   const CaptureTarget target = current_capture();
@@ -307,6 +315,10 @@ void fail_main(const SourcePos& pos, std::string_view message) {
   end_now(FAILURE_STATUS);
 }
 
-void install_terminate_handler() { std::set_terminate(detail::terminate_handler); }
+void install_terminate_handler() {
+  std::set_terminate(detail::terminate_handler);
+  // A check that takes all the memory there is still gets its failure text and its report.
+  install_memory_reserve();
+}
 
 }  // namespace checkrun

@@ -61,7 +61,9 @@ struct RunnerFailure {
 };
 
 /// Installs the std::terminate handler: with a capture target, its bytes go to standard output
-/// first, then the failure text to standard error, then the process aborts.
+/// first, then the failure text to standard error, then the process aborts. Sets aside the
+/// memory reserve too (memory_reserve.hpp), from which such texts are written when a check has
+/// taken all the memory there is.
 void install_terminate_handler();
 
 namespace detail {

@@ -11,6 +11,7 @@
 #include "runner/check/capture.hpp"
 #include "runner/check/check_thread.hpp"
 #include "runner/check/failure.hpp"
+#include "runner/check/memory_reserve.hpp"
 #include "runner/check/outcome_text.hpp"
 #include "runner/worker/crash_guard.hpp"
 #include "runner/worker/worker.hpp"
@@ -24,11 +25,13 @@ using Kind = CheckOutcome::Kind;
 
 // Calls the check's entry; true when it came back. An assertion that tripped has already
 // written its failure text; any other exception gets one here, since nothing else would say
-// why the check failed.
+// why the check failed. An allocation that fails in the check is the check's; one that fails
+// here afterwards may use the memory reserve, as the check may hold all there is.
 bool call_entry(const CheckDescriptor& check) {
   const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
                       static_cast<std::uint32_t>(check.start_col)};
   try {
+    const CheckCodeScope check_code;
     if (check.case_entry != nullptr) {
       check.case_entry(check.case_index);
     } else {

@@ -148,6 +148,10 @@ ChildResult run_child(const ChildSpec& spec) {
       const rlimit limit{*spec.max_processes, *spec.max_processes};
       if (::setrlimit(RLIMIT_NPROC, &limit) != 0) child_fail("setrlimit failed\n");
     }
+    if (spec.address_space_limit) {
+      const rlimit limit{*spec.address_space_limit, *spec.address_space_limit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) child_fail("setrlimit failed\n");
+    }
     ::execve(spec.path.c_str(), argv.data(), envp.data());
     child_fail("exec failed\n");
   }

@@ -1,6 +1,6 @@
 // Running a built program as a child process: chosen arguments and environment, standard streams
-// that are pipes, closed, full or without reader, another user with a process limit, a time
-// limit; its output and how it ended are collected.
+// that are pipes, closed, full or without reader, another user with a process limit, a limit of
+// address space, a time limit; its output and how it ended are collected.
 #ifndef TESTS_SUPPORT_CHILD_PROCESS_HPP
 #define TESTS_SUPPORT_CHILD_PROCESS_HPP
 
@@ -35,6 +35,8 @@ struct ChildSpec {
   /// processes and threads for that user.
   std::optional<uid_t> user;
   std::optional<unsigned long> max_processes;
+  /// At most this many bytes of address space for the child (its allocations fail beyond).
+  std::optional<unsigned long> address_space_limit;
   std::chrono::seconds timeout{120};  ///< the child is killed after this long
   /// Signals sent to the child, each once, in order: a signal goes `delay` after the child's
   /// standard output (or, with `on_err`, its standard error) first holds `text` and the signal
