@@ -305,6 +305,15 @@ hostile="$programs/hostile_output"
 for fmt in json junit; do
   case_ "hostile_output $fmt" plain -- "$hostile" --format "$fmt" $one
 done
+# Checks that close, reopen, rebuffer or replace stdout and stderr, beside witnesses; and checks
+# that close or reuse descriptor 1: the reports go on where they were going.
+stdio="$programs/hostile_stdio"
+case_ "hostile_stdio pretty" plain -- "$stdio" --show-output $one "$log" --skip descriptor
+case_ "hostile_stdio junit" plain -- "$stdio" --format junit $one --skip descriptor
+for check in descriptor_1_closed descriptor_1_reused; do
+  case_ "hostile_stdio $check" plain -- "$stdio" $one "$log" --exact "stdio::$check" \
+    stdio::witness_fails stdio::witness_passes
+done
 # A program whose main names its settings PORTCHECK_.
 prefix="$programs/settings_prefix_program"
 case_ "settings_prefix_program threads" plain PORTCHECK_CHECK_THREADS=0 -- "$prefix"

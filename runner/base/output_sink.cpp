@@ -1,7 +1,10 @@
 // The two write primitives of the reports, standard output and the in-memory sink.
 #include "runner/base/output_sink.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include "lib/fd_io.hpp"
 
@@ -25,7 +28,25 @@ IoResult put_colored(OutputSink& sink, bool color_on, std::string_view word, Col
   return sink.flush();
 }
 
-IoResult StdoutSink::write(std::string_view bytes) { return write_all_fd(STDOUT_FILENO, bytes); }
+namespace {
+
+// Set once on the main thread before any check runs; read on the main thread.
+std::atomic<int> report_fd{STDOUT_FILENO};
+
+}  // namespace
+
+int report_output_fd() { return report_fd.load(std::memory_order_relaxed); }
+
+void keep_report_output() {
+  if (report_output_fd() != STDOUT_FILENO) return;
+  // Above the standard three, so that the duplicate never lands on one of them.
+  const int own = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (own != -1) report_fd.store(own, std::memory_order_relaxed);
+}
+
+IoResult StdoutSink::write(std::string_view bytes) {
+  return write_all_fd(report_output_fd(), bytes);
+}
 
 IoResult StdoutSink::flush() { return {}; }
 

@@ -35,7 +35,17 @@ IoResult put_plain(OutputSink& sink, std::string_view text);
 /// With colour off: the word, flush.
 IoResult put_colored(OutputSink& sink, bool color_on, std::string_view word, Color color);
 
-/// Standard output (descriptor 1), unbuffered: every write goes straight to the descriptor.
+/// The descriptor of the reports on standard output: descriptor 1, or the duplicate of it that
+/// keep_report_output made.
+int report_output_fd();
+
+/// Makes the reports' own duplicate of descriptor 1 (closed on exec), so that a check that closes
+/// descriptor 1, or closes it and opens a file there, leaves the reports where they were going.
+/// Without a descriptor to spare the reports stay on descriptor 1. Idempotent; called on the main
+/// thread before any check runs.
+void keep_report_output();
+
+/// Standard output (report_output_fd()), unbuffered: every write goes straight to the descriptor.
 class StdoutSink : public OutputSink {
  public:
   IoResult write(std::string_view bytes) override;

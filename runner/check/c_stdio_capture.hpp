@@ -8,6 +8,14 @@
 // keeps its order with std::cout and checkrun::print. Direct writes to the descriptors are not
 // captured, as ever.
 //
+// The two streams belong to the runner and are shared by every check running at once, so the
+// program's own code cannot close, reopen or buffer them: every program linking the runner has
+// its references to fclose, freopen, setvbuf, setbuf, setbuffer and setlinebuf routed through
+// c_stdio_capture.cpp, which leaves the runner's streams as they are (fclose does nothing,
+// freopen fails with EPERM, a buffer is refused: setvbuf fails for _IOFBF and _IOLBF, the
+// others do nothing) and hands every other stream to the C library. A check that puts a stream of
+// its own in place of stdout or stderr has the runner's put back when it ends.
+//
 // Such a stream has no descriptor of its own (fileno gives -1) and takes no wide characters
 // (wprintf fails on it): the C library makes streams of this kind for bytes only.
 #ifndef RUNNER_CHECK_C_STDIO_CAPTURE_HPP
@@ -20,10 +28,10 @@ namespace checkrun {
 /// as it is. Idempotent; called once at start-up, before any check runs.
 void install_c_stdio_capture();
 
-/// Writes out, on the calling thread and so into its capture target, whatever stdout and stderr
-/// hold: nothing, unless a check gave one of them a buffer (setvbuf). Called when a check ends,
-/// before its output is taken.
-void flush_c_stdio();
+/// Puts the runner's streams back in stdout and stderr where a check replaced them, flushing
+/// nothing: a stream the check put there is the check's, and may hold a buffer that ended with
+/// it. Called when a check ends.
+void reclaim_c_stdio();
 
 }  // namespace checkrun
 

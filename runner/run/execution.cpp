@@ -85,8 +85,8 @@ CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
   std::optional<CheckTime> time;
   if (timed)
     time = CheckTime{std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start)};
-  // What the check left in a buffered C stream is its own output: out before the target goes.
-  flush_c_stdio();
+  // A stream the check put in place of stdout or stderr is its own, and goes with it.
+  reclaim_c_stdio();
   if (settings.capture) set_capture(std::move(previous));
 
   CompletedCheck result{

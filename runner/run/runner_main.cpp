@@ -155,6 +155,7 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
 
   // The hooks are process-wide and go in before any check runs. Without capture no thread has a
   // capture target, so printing goes straight to the streams, as it happens (C's stdout too).
+  keep_report_output();
   install_stream_capture();
   install_c_stdio_capture();
   install_terminate_handler();

@@ -45,7 +45,7 @@ std::expected<bool, IoError> ColorSink::reset() {
 std::unique_ptr<OutputSink> make_stdout_sink(const EnvLookup& env, bool color) {
   if (!color) return std::make_unique<StdoutSink>();
   if (auto terminal = ColorTerminal::from_environment(env)) {
-    return std::make_unique<ColorSink>(std::move(*terminal));
+    return std::make_unique<ColorSink>(std::move(*terminal), report_output_fd());
   }
   return std::make_unique<StdoutSink>();
 }

@@ -62,27 +62,26 @@ ChildResult run_stdio(const std::vector<std::string>& args, std::vector<std::str
   return run(args, env);
 }
 
-// Checks running at once each get what they print through the C streams, not a neighbour's (the
-// check that leaves stdout buffered is left out: its buffer would be everyone's).
+// Checks running at once each get what they print through the C streams, not a neighbour's, the
+// one that asks for a buffer for stdout among them.
 TEST(CapturedCStdioConcurrently, KeepsToItsOwnCheck) {
-  const std::vector<std::string> args = {"-Zunstable-options", "--format", "json",
-                                         "--show-output",      "--skip",   "with_a_buffer"};
+  const std::vector<std::string> args = {"-Zunstable-options", "--format", "json", "--show-output"};
   std::vector<std::string> one_args = args;
   one_args.insert(one_args.end(), {"--test-threads", "1"});
-  std::vector<std::string> two_args = args;
-  two_args.insert(two_args.end(), {"--test-threads", "2"});
+  std::vector<std::string> many_args = args;
+  many_args.insert(many_args.end(), {"--test-threads", "3"});
   const ChildResult one = run_stdio(one_args);
-  const ChildResult r = run_stdio(two_args);
+  const ChildResult r = run_stdio(many_args);
   expect_success(one);
   expect_success(r);
-  EXPECT_EQ(ok_lines(r.out).size(), 2u) << r.out;
+  EXPECT_EQ(ok_lines(r.out).size(), 3u) << r.out;
   EXPECT_EQ(ok_lines(r.out), ok_lines(one.out));
   EXPECT_EQ(r.err, "");
 }
 
-// A check that aborts with its line still in the buffer it gave stdout: the process ends by the
-// signal and does not wait for the lock of direct writes that the report holds (the bytes, the
-// report finished and then the line, are the golden capture_threads_program/stdio_abort).
+// A check that aborts after asking for a buffer for stdout and printing a line: the process ends
+// by the signal and does not wait for the lock of direct writes that the report holds (the bytes,
+// the line in the check's output, are the golden capture_threads_program/stdio_abort).
 TEST(CStdioOfACrashedCheck, GoesOutAsTheProcessEnds) {
   if (testsupport::SANITIZED) {
     GTEST_SKIP() << "the sanitizer builds leave abort() to end the process at once";

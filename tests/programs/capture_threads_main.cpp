@@ -5,7 +5,7 @@
 //
 // With C_STDIO=1 the checks are instead ones that print through the C library's stdout and
 // stderr, mixed with the C++ streams and a direct write, also from a thread they start, and one
-// that gives stdout a buffer and leaves it full (and, with ABORT_WITH_A_BUFFER=1, then aborts).
+// that asks for a buffer for stdout and prints (and, with ABORT_WITH_A_BUFFER=1, then aborts).
 // Two more settings go with them: with MAIN_PRINTFS=1 main prints with printf before and after
 // the run; with OWN_STDOUT=1 main puts a memory stream of its own in place of stdout before the
 // run, and after it prints what that stream took, after the line "own stream:".
@@ -121,9 +121,9 @@ void started_thread() {
   std::puts("puts after the join");
 }
 
-// The check makes stdout fully buffered and returns (or, with ABORT_WITH_A_BUFFER=1, aborts) with
-// its line still in the buffer. It sorts last, so no other check prints through the buffer it
-// leaves behind.
+// The check asks for stdout to be fully buffered and returns (or, with ABORT_WITH_A_BUFFER=1,
+// aborts) after a line: the runner's stream stays unbuffered, so the line is in the check's
+// output at once, and no other check ever prints into the buffer.
 void with_a_buffer() {
   static char buffer[BUFSIZ];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
