@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -30,7 +31,22 @@ extern std::ostream standard_log asm("_ZSt4clog");
 
 void CaptureBuffer::append(std::string_view bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
-  bytes_.append(bytes);
+  append_locked(bytes);
+}
+
+void CaptureBuffer::append_chunked(std::string_view bytes) {
+  while (!bytes.empty()) {
+    std::string* last = chunks_.empty() ? &bytes_ : &chunks_.back();
+    if (last->size() == CHUNK || (last == &bytes_ && bytes_.size() + bytes.size() > CHUNK)) {
+      // The first buffer, grown as a string grows, is left as it is once the next piece does
+      // not fit it; every chunk after it is made at its full size.
+      last = &chunks_.emplace_back();
+      last->reserve(CHUNK);
+    }
+    const std::size_t taken = std::min(bytes.size(), CHUNK - last->size());
+    last->append(bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+  }
 }
 
 std::string CaptureBuffer::take() {
@@ -41,7 +57,20 @@ std::string CaptureBuffer::take() {
 std::string CaptureBuffer::take_locked() {
   std::string out = std::move(bytes_);
   bytes_.clear();
-  return out;
+  if (chunks_.empty()) return out;
+  std::size_t total = out.size();
+  for (const std::string& chunk : chunks_) total += chunk.size();
+  // Only the pages written count: the bytes are held once, and one chunk besides.
+  std::string whole;
+  whole.reserve(total);
+  whole.append(out);
+  std::string().swap(out);
+  for (std::string& chunk : chunks_) {
+    whole.append(chunk);
+    std::string().swap(chunk);
+  }
+  chunks_.clear();
+  return whole;
 }
 
 namespace detail {

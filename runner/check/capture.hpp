@@ -13,12 +13,14 @@
 #ifndef RUNNER_CHECK_CAPTURE_HPP
 #define RUNNER_CHECK_CAPTURE_HPP
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <checkrun/checkrun.hpp>
 
@@ -33,13 +35,27 @@ class CaptureBuffer {
   /// The lock, for writers that need several appends to stay together.
   std::mutex& mutex() { return mutex_; }
   /// Appends with the lock already held.
-  void append_locked(std::string_view bytes) { bytes_.append(bytes); }
+  void append_locked(std::string_view bytes) {
+    if (chunks_.empty() && bytes_.size() + bytes.size() <= CHUNK) {
+      bytes_.append(bytes);
+    } else {
+      append_chunked(bytes);
+    }
+  }
   /// Moves the bytes out with the lock already held.
   std::string take_locked();
 
  private:
+  /// Past this many bytes what follows goes into chunks of this size: a buffer that grew would
+  /// hold the bytes twice while it copies them over. take() puts the chunks together once,
+  /// letting go of each as it is copied. Large enough that each is mapped and unmapped on its own.
+  static constexpr std::size_t CHUNK = std::size_t{64} << 20;
+
+  void append_chunked(std::string_view bytes);
+
   std::mutex mutex_;
   std::string bytes_;
+  std::vector<std::string> chunks_;
 };
 
 using CaptureTarget = std::shared_ptr<CaptureBuffer>;
