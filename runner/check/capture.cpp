@@ -2,6 +2,7 @@
 #include "runner/check/capture.hpp"
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,17 +37,23 @@ void CaptureBuffer::append(std::string_view bytes) {
 
 void CaptureBuffer::append_chunked(std::string_view bytes) {
   while (!bytes.empty()) {
-    std::string* last = chunks_.empty() ? &bytes_ : &chunks_.back();
-    if (last->size() == CHUNK || (last == &bytes_ && bytes_.size() + bytes.size() > CHUNK)) {
-      // The first buffer, grown as a string grows, is left as it is once the next piece does
-      // not fit it; every chunk after it is made at its full size.
-      last = &chunks_.emplace_back();
-      last->reserve(CHUNK);
+    if (chunks_.empty() || chunks_.back().used == CHUNK) {
+      void* mapped =
+          ::mmap(nullptr, CHUNK, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (mapped == MAP_FAILED) throw std::bad_alloc();
+      chunks_.push_back({static_cast<char*>(mapped), 0});
     }
-    const std::size_t taken = std::min(bytes.size(), CHUNK - last->size());
-    last->append(bytes.substr(0, taken));
+    Chunk& last = chunks_.back();
+    const std::size_t taken = std::min(bytes.size(), CHUNK - last.used);
+    std::memcpy(last.bytes + last.used, bytes.data(), taken);
+    last.used += taken;
     bytes.remove_prefix(taken);
   }
+}
+
+void CaptureBuffer::release_chunks() {
+  for (const Chunk& chunk : chunks_) (void)::munmap(chunk.bytes, CHUNK);
+  chunks_.clear();
 }
 
 std::string CaptureBuffer::take() {
@@ -59,15 +66,22 @@ std::string CaptureBuffer::take_locked() {
   bytes_.clear();
   if (chunks_.empty()) return out;
   std::size_t total = out.size();
-  for (const std::string& chunk : chunks_) total += chunk.size();
+  for (const Chunk& chunk : chunks_) total += chunk.used;
   // Only the pages written count: the bytes are held once, and one chunk besides.
   std::string whole;
-  whole.reserve(total);
+  try {
+    whole.reserve(total);
+  } catch (const std::bad_alloc&) {
+    // No room for the whole: the check's result keeps the first part of its output.
+    release_chunks();
+    return out;
+  }
   whole.append(out);
   std::string().swap(out);
-  for (std::string& chunk : chunks_) {
-    whole.append(chunk);
-    std::string().swap(chunk);
+  for (Chunk& chunk : chunks_) {
+    whole.append(chunk.bytes, chunk.used);
+    (void)::munmap(chunk.bytes, CHUNK);
+    chunk.bytes = nullptr;
   }
   chunks_.clear();
   return whole;

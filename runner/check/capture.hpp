@@ -29,6 +29,11 @@ namespace checkrun {
 /// The captured bytes of one check, shared by its worker and the threads it starts.
 class CaptureBuffer {
  public:
+  CaptureBuffer() = default;
+  CaptureBuffer(const CaptureBuffer&) = delete;
+  CaptureBuffer& operator=(const CaptureBuffer&) = delete;
+  ~CaptureBuffer() { release_chunks(); }
+
   void append(std::string_view bytes);
   /// Moves the bytes out, leaving the buffer empty.
   std::string take();
@@ -46,16 +51,23 @@ class CaptureBuffer {
   std::string take_locked();
 
  private:
-  /// Past this many bytes what follows goes into chunks of this size: a buffer that grew would
-  /// hold the bytes twice while it copies them over. take() puts the chunks together once,
-  /// letting go of each as it is copied. Large enough that each is mapped and unmapped on its own.
-  static constexpr std::size_t CHUNK = std::size_t{64} << 20;
+  /// Past this many bytes what follows goes into chunks of this size, each mapped for the buffer
+  /// alone: a buffer that grew would hold the bytes twice while it copied them over. take() puts
+  /// them together once, unmapping each chunk as soon as it is copied, so that the bytes are held
+  /// once and one chunk besides.
+  static constexpr std::size_t CHUNK = std::size_t{4} << 20;
+
+  struct Chunk {
+    char* bytes = nullptr;
+    std::size_t used = 0;
+  };
 
   void append_chunked(std::string_view bytes);
+  void release_chunks();
 
   std::mutex mutex_;
   std::string bytes_;
-  std::vector<std::string> chunks_;
+  std::vector<Chunk> chunks_;
 };
 
 using CaptureTarget = std::shared_ptr<CaptureBuffer>;
