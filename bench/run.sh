@@ -6,7 +6,9 @@
 #      sixteen checks as a GoogleTest binary and against the static floor (sixteen named threads,
 #      two at a time, one message each to the main thread), and a program that only prints;
 #   2. the runner at scale: N trivial checks on two workers in every report format, against a
-#      program that only creates and joins N threads with 2 MiB stacks, two at a time.
+#      program that only creates and joins N threads with 2 MiB stacks, two at a time;
+#   3. the peak memory of a run whose failing check printed N MiB, in every report format
+#      (bench/output_memory.sh, OUTPUT_MIB sizes).
 # Table 1 is taken in samples, A B C D A B C D ...: in each sample every program is started RUNS
 # times in a row under hyperfine (the median wall time and the mean user and system time of those
 # starts) and once under /usr/bin/time -v (peak RSS). Ratios are taken within a sample and the
@@ -15,7 +17,8 @@
 #
 # Usage: bench/run.sh [build-dir]          (default build/bench)
 # Environment: SAMPLES (table 1, default 7), RUNS (starts per sample, default 100),
-#              SCALE_ROUNDS (table 2, default 11), SCALE_COUNTS (default "1000 10000").
+#              SCALE_ROUNDS (table 2, default 11), SCALE_COUNTS (default "1000 10000"),
+#              OUTPUT_MIB (table 3, default "256 1024").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -32,7 +35,8 @@ echo "== build $build (Release)" >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DSCENERY_BUILD_BENCH=ON -DSCENERY_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" \
-  --target scenery-bake gtest_selfcheck print_floor thread_floor static_floor synthetic_runner >/dev/null
+  --target scenery-bake gtest_selfcheck print_floor thread_floor static_floor synthetic_runner \
+  output_memory >/dev/null
 
 bake="$build/src/bin/scenery-bake/scenery-bake"
 gtest="$build/bench/gtest_selfcheck"
@@ -279,3 +283,8 @@ echo "Targets: us per check at most 1.10x the floor's; RSS growth per check at m
 echo
 echo "Machine: $(nproc) processors; load average $load_before before,"
 echo "$(cut -d' ' -f1-3 /proc/loadavg) after."
+
+echo "== peak memory of a large output" >&2
+echo
+echo "Table 3."
+NO_BUILD=1 bash bench/output_memory.sh "$build"

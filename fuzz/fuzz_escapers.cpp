@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "lib/utf8.hpp"
+#include "runner/base/output_sink.hpp"
 #include "runner/check/check_time.hpp"
+#include "runner/report/chunked_text.hpp"
 #include "runner/report/json_text.hpp"
 #include "runner/report/text_decode.hpp"
 #include "runner/report/xml_text.hpp"
@@ -66,6 +68,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(wrapped.find('\n') == std::string::npos);
   const auto cdata_back = checkrun::testing::read_cdata_text(wrapped);
   require(cdata_back.has_value() && *cdata_back == xml_value_of(text));
+
+  // The same texts made straight from the bytes and handed over in writes of a few bytes: the
+  // writes join to them.
+  const std::size_t bound = 1 + (size == 0 ? 0 : data[0] % 7);
+  checkrun::MemorySink decoded_sink, escaped_sink, wrapped_sink;
+  std::string buffer;
+  {
+    checkrun::ChunkedText out(buffer, decoded_sink, false, bound);
+    checkrun::decode_utf8_lossy_to(bytes, out);
+    require(out.finish().has_value());
+  }
+  {
+    checkrun::ChunkedText out(buffer, escaped_sink, false, bound);
+    checkrun::json_lossy_escape_to(bytes, out);
+    require(out.finish().has_value());
+  }
+  {
+    checkrun::ChunkedText out(buffer, wrapped_sink, false, bound);
+    checkrun::cdata_wrap_to(bytes, out);
+    require(out.finish().has_value());
+  }
+  require(decoded_sink.bytes() == text);
+  require(escaped_sink.bytes() == checkrun::json_escape(text));
+  require(wrapped_sink.bytes() == wrapped);
 
   const std::string attribute = checkrun::xml_attribute_text(bytes);
   const auto attribute_back = checkrun::testing::read_attribute_text(attribute);

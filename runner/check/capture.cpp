@@ -2,8 +2,10 @@
 #include "runner/check/capture.hpp"
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -30,7 +32,28 @@ extern std::ostream standard_log asm("_ZSt4clog");
 
 void CaptureBuffer::append(std::string_view bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
-  bytes_.append(bytes);
+  append_locked(bytes);
+}
+
+void CaptureBuffer::append_chunked(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (chunks_.empty() || chunks_.back().used == CHUNK) {
+      void* mapped =
+          ::mmap(nullptr, CHUNK, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (mapped == MAP_FAILED) throw std::bad_alloc();
+      chunks_.push_back({static_cast<char*>(mapped), 0});
+    }
+    Chunk& last = chunks_.back();
+    const std::size_t taken = std::min(bytes.size(), CHUNK - last.used);
+    std::memcpy(last.bytes + last.used, bytes.data(), taken);
+    last.used += taken;
+    bytes.remove_prefix(taken);
+  }
+}
+
+void CaptureBuffer::release_chunks() {
+  for (const Chunk& chunk : chunks_) (void)::munmap(chunk.bytes, CHUNK);
+  chunks_.clear();
 }
 
 std::string CaptureBuffer::take() {
@@ -41,7 +64,27 @@ std::string CaptureBuffer::take() {
 std::string CaptureBuffer::take_locked() {
   std::string out = std::move(bytes_);
   bytes_.clear();
-  return out;
+  if (chunks_.empty()) return out;
+  std::size_t total = out.size();
+  for (const Chunk& chunk : chunks_) total += chunk.used;
+  // Only the pages written count: the bytes are held once, and one chunk besides.
+  std::string whole;
+  try {
+    whole.reserve(total);
+  } catch (const std::bad_alloc&) {
+    // No room for the whole: the check's result keeps the first part of its output.
+    release_chunks();
+    return out;
+  }
+  whole.append(out);
+  std::string().swap(out);
+  for (Chunk& chunk : chunks_) {
+    whole.append(chunk.bytes, chunk.used);
+    (void)::munmap(chunk.bytes, CHUNK);
+    chunk.bytes = nullptr;
+  }
+  chunks_.clear();
+  return whole;
 }
 
 namespace detail {

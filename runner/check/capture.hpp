@@ -13,12 +13,14 @@
 #ifndef RUNNER_CHECK_CAPTURE_HPP
 #define RUNNER_CHECK_CAPTURE_HPP
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <checkrun/checkrun.hpp>
 
@@ -27,19 +29,45 @@ namespace checkrun {
 /// The captured bytes of one check, shared by its worker and the threads it starts.
 class CaptureBuffer {
  public:
+  CaptureBuffer() = default;
+  CaptureBuffer(const CaptureBuffer&) = delete;
+  CaptureBuffer& operator=(const CaptureBuffer&) = delete;
+  ~CaptureBuffer() { release_chunks(); }
+
   void append(std::string_view bytes);
   /// Moves the bytes out, leaving the buffer empty.
   std::string take();
   /// The lock, for writers that need several appends to stay together.
   std::mutex& mutex() { return mutex_; }
   /// Appends with the lock already held.
-  void append_locked(std::string_view bytes) { bytes_.append(bytes); }
+  void append_locked(std::string_view bytes) {
+    if (chunks_.empty() && bytes_.size() + bytes.size() <= CHUNK) {
+      bytes_.append(bytes);
+    } else {
+      append_chunked(bytes);
+    }
+  }
   /// Moves the bytes out with the lock already held.
   std::string take_locked();
 
  private:
+  /// Past this many bytes what follows goes into chunks of this size, each mapped for the buffer
+  /// alone: a buffer that grew would hold the bytes twice while it copied them over. take() puts
+  /// them together once, unmapping each chunk as soon as it is copied, so that the bytes are held
+  /// once and one chunk besides.
+  static constexpr std::size_t CHUNK = std::size_t{4} << 20;
+
+  struct Chunk {
+    char* bytes = nullptr;
+    std::size_t used = 0;
+  };
+
+  void append_chunked(std::string_view bytes);
+  void release_chunks();
+
   std::mutex mutex_;
   std::string bytes_;
+  std::vector<Chunk> chunks_;
 };
 
 using CaptureTarget = std::shared_ptr<CaptureBuffer>;

@@ -34,22 +34,30 @@ IoResult write_section(OutputSink& sink, const std::vector<const CompletedCheck*
 
   std::vector<std::string_view> names;
   names.reserve(entries.size());
-  std::string block;
-  for (const CompletedCheck* entry : entries) {
-    const std::string& name = entry->descriptor->name;
-    names.push_back(name);
-    const bool noted = entry->outcome.kind == CheckOutcome::Kind::FailedWithMessage;
-    if (entry->captured.empty() && !noted) continue;
-    block += "---- " + name + " stdout ----\n";
-    // The note joins the bytes before decoding, so a sequence cut short at the end of the
-    // captured bytes reads exactly as it would in one piece.
-    block += noted ? decode_utf8_lossy(entry->captured + "note: " + entry->outcome.message)
-                   : decode_utf8_lossy(entry->captured);
-    block += "\n";
-  }
-  if (!block.empty()) {
+  const auto shown = [](const CompletedCheck* entry) {
+    return !entry->captured.empty() || entry->outcome.kind == CheckOutcome::Kind::FailedWithMessage;
+  };
+  for (const CompletedCheck* entry : entries) names.push_back(entry->descriptor->name);
+  if (std::any_of(entries.begin(), entries.end(), shown)) {
     if (auto r = put_plain(sink, "\n"); !r) return r;
-    if (auto r = put_plain(sink, block); !r) return r;
+    // The blocks go to the sink as they are decoded, in writes of a bounded size each flushed,
+    // so that output of any size is never held twice.
+    std::string buffer;
+    ChunkedText block(buffer, sink, /*flush_each=*/true);
+    for (const CompletedCheck* entry : entries) {
+      if (!shown(entry)) continue;
+      block.append("---- ");
+      block.append(entry->descriptor->name);
+      block.append(" stdout ----\n");
+      decode_utf8_lossy_to(entry->captured, block);
+      if (entry->outcome.kind == CheckOutcome::Kind::FailedWithMessage) {
+        // Decoded after the bytes as if joined to them: the note starts with an ASCII byte.
+        block.append("note: ");
+        decode_utf8_lossy_to(entry->outcome.message, block);
+      }
+      block.push_back('\n');
+    }
+    if (auto r = block.finish(); !r) return r;
   }
   if (auto r = put_plain(sink, header); !r) return r;
 

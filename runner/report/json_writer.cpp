@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "runner/report/chunked_text.hpp"
 #include "runner/report/json_text.hpp"
-#include "runner/report/text_decode.hpp"
 
 namespace checkrun {
 
@@ -13,7 +13,18 @@ namespace {
 // A JSON string of the text; bytes that are not well-formed UTF-8 become U+FFFD, so that every
 // line is valid UTF-8 JSON whatever a name or a message holds.
 std::string quoted(std::string_view text) {
-  return "\"" + json_escape(decode_utf8_lossy(text)) + "\"";
+  std::string out = "\"";
+  ChunkedText escaped(out);
+  json_lossy_escape_to(text, escaped);
+  out.push_back('"');
+  return out;
+}
+
+// quoted(), appended to `out` as it goes.
+void append_quoted(ChunkedText& out, std::string_view text) {
+  out.push_back('"');
+  json_lossy_escape_to(text, out);
+  out.push_back('"');
 }
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
@@ -66,25 +77,36 @@ IoResult JsonWriter::check_finished(const CheckDescriptor& check, const CheckOut
                                     std::optional<CheckTime> time, std::string_view captured,
                                     const RunTally& /*tally*/) {
   using Kind = CheckOutcome::Kind;
-  std::string event;
-  switch (outcome.kind) {
-    case Kind::Passed: event = "ok"; break;
-    case Kind::Ignored: event = "ignored"; break;
-    default: event = "failed"; break;
+  std::string_view event = "failed";
+  if (outcome.kind == Kind::Passed) event = "ok";
+  if (outcome.kind == Kind::Ignored) event = "ignored";
+  // The line is one write when it fits the bound; a longer one (a check's large output) goes out
+  // in writes of the bound as it is escaped, so that the output is never held twice.
+  ChunkedText line(line_, sink_);
+  line.append("{ \"type\": \"test\", \"name\": ");
+  append_quoted(line, check.name);
+  line.append(", \"event\": \"");
+  line.append(event);
+  line.push_back('"');
+  if (time) {
+    line.append(", \"exec_time\": ");
+    line.append(shortest_seconds(time->duration));
   }
-  std::string line =
-      "{ \"type\": \"test\", \"name\": " + quoted(check.name) + ", \"event\": \"" + event + "\"";
-  if (time) line += ", \"exec_time\": " + shortest_seconds(time->duration);
   if (!captured.empty() && (outcome.kind != Kind::Passed || show_output_)) {
-    line += ", \"stdout\": " + quoted(captured);
+    line.append(", \"stdout\": ");
+    append_quoted(line, captured);
   }
-  if (outcome.kind == Kind::FailedWithMessage) line += ", \"message\": " + quoted(outcome.message);
+  if (outcome.kind == Kind::FailedWithMessage) {
+    line.append(", \"message\": ");
+    append_quoted(line, outcome.message);
+  }
   if (outcome.kind == Kind::Ignored && check.ignore_message) {
-    line += ", \"message\": " + quoted(*check.ignore_message);
+    line.append(", \"message\": ");
+    append_quoted(line, *check.ignore_message);
   }
-  if (outcome.kind == Kind::TimeLimitExceeded) line += ", \"reason\": \"time limit exceeded\"";
-  line += " }\n";
-  return sink_.write(line);
+  if (outcome.kind == Kind::TimeLimitExceeded) line.append(", \"reason\": \"time limit exceeded\"");
+  line.append(" }\n");
+  return line.finish();
 }
 
 std::expected<bool, IoError> JsonWriter::end_run(const RunTally& tally) {

@@ -2,13 +2,17 @@
 #ifndef RUNNER_REPORT_JSON_WRITER_HPP
 #define RUNNER_REPORT_JSON_WRITER_HPP
 
+#include <string>
+
 #include "runner/report/report_writer.hpp"
 
 namespace checkrun {
 
 /// Writes each event as one line, "{ ", members joined by ", ", " }" and a line feed, handed to
 /// the sink in a single write and never flushed by the writer (the sink decides when a line
-/// leaves). Texts are escaped by json_escape; captured output is lossily decoded first.
+/// leaves). A result's line longer than WRITE_BOUND (a check's large output) is handed over in
+/// writes of that size as it is made, and only such a line. Texts are escaped by json_escape;
+/// captured output is lossily decoded first.
 class JsonWriter final : public ReportWriter, public ListWriter {
  public:
   /// `sink` must outlive the writer. Of the settings it uses show-output.
@@ -28,6 +32,7 @@ class JsonWriter final : public ReportWriter, public ListWriter {
  private:
   OutputSink& sink_;
   bool show_output_;
+  std::string line_;  ///< a result's line as it is put together, its capacity kept
 };
 
 }  // namespace checkrun

@@ -2,7 +2,7 @@
 #include "runner/report/junit_writer.hpp"
 
 #include "lib/text.hpp"
-#include "runner/report/text_decode.hpp"
+#include "runner/report/chunked_text.hpp"
 #include "runner/report/xml_text.hpp"
 
 namespace checkrun {
@@ -11,8 +11,11 @@ namespace {
 
 constexpr std::string_view DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-std::string output_text(std::string_view captured) {
-  return cdata_wrap(decode_utf8_lossy(captured));
+// A check's output as system-out, wrapped as it goes out.
+void append_output(ChunkedText& doc, std::string_view captured) {
+  doc.append("<system-out>");
+  cdata_wrap_to(captured, doc);
+  doc.append("</system-out>");
 }
 
 }  // namespace
@@ -45,46 +48,59 @@ IoResult JunitWriter::begin_run(std::uint64_t /*count*/, std::optional<std::uint
 
 std::expected<bool, IoError> JunitWriter::end_run(const RunTally& tally) {
   using Kind = CheckOutcome::Kind;
-  std::string doc = "<testsuites>";
-  doc += "<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
-         std::to_string(tally.failed) + "\" tests=\"" + std::to_string(tally.total) +
-         "\" skipped=\"" + std::to_string(tally.ignored) + "\" >";
+  // The document is put together in a buffer of bounded size: one write when it fits, else
+  // writes of the bound as it is made, so that the output the tally holds is never held twice.
+  std::string buffer;
+  ChunkedText doc(buffer, sink_);
+  doc.append(
+      "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"");
+  doc.append(std::to_string(tally.failed));
+  doc.append("\" tests=\"");
+  doc.append(std::to_string(tally.total));
+  doc.append("\" skipped=\"");
+  doc.append(std::to_string(tally.ignored));
+  doc.append("\" >");
 
   for (const CompletedCheck& record : tally.results) {
     if (record.outcome.kind == Kind::Ignored) continue;
     const auto [class_name, name] = junit_names(*record.descriptor);
     // Times are measured only while time reporting is on; the document then shows 0.
-    const std::string time = shortest_seconds(record.time.value_or(CheckTime{}).duration);
-    doc += "<testcase classname=\"" + xml_attribute_text(class_name) + "\" name=\"" +
-           xml_attribute_text(name) + "\" time=\"" + time + "\"";
+    doc.append("<testcase classname=\"");
+    doc.append(xml_attribute_text(class_name));
+    doc.append("\" name=\"");
+    doc.append(xml_attribute_text(name));
+    doc.append("\" time=\"");
+    doc.append(shortest_seconds(record.time.value_or(CheckTime{}).duration));
+    doc.push_back('"');
     switch (record.outcome.kind) {
       case Kind::Passed:
         if (record.captured.empty() || !show_output_) {
-          doc += "/>";
+          doc.append("/>");
         } else {
-          doc += "><system-out>" + output_text(record.captured) + "</system-out></testcase>";
+          doc.push_back('>');
+          append_output(doc, record.captured);
+          doc.append("</testcase>");
         }
         break;
       case Kind::Failed:
       case Kind::FailedWithMessage:
-        doc += ">";
+        doc.push_back('>');
         if (record.outcome.kind == Kind::Failed) {
-          doc += "<failure type=\"assert\"/>";
+          doc.append("<failure type=\"assert\"/>");
         } else {
-          doc += "<failure message=\"" + xml_attribute_text(record.outcome.message) +
-                 "\" type=\"assert\"/>";
+          doc.append("<failure message=\"");
+          doc.append(xml_attribute_text(record.outcome.message));
+          doc.append("\" type=\"assert\"/>");
         }
-        if (!record.captured.empty()) {
-          doc += "<system-out>" + output_text(record.captured) + "</system-out>";
-        }
-        doc += "</testcase>";
+        if (!record.captured.empty()) append_output(doc, record.captured);
+        doc.append("</testcase>");
         break;
-      case Kind::TimeLimitExceeded: doc += "><failure type=\"timeout\"/></testcase>"; break;
+      case Kind::TimeLimitExceeded: doc.append("><failure type=\"timeout\"/></testcase>"); break;
       case Kind::Ignored: break;
     }
   }
-  doc += "<system-out/><system-err/></testsuite></testsuites>\n";
-  if (auto r = sink_.write(doc); !r) return std::unexpected(r.error());
+  doc.append("<system-out/><system-err/></testsuite></testsuites>\n");
+  if (auto r = doc.finish(); !r) return std::unexpected(r.error());
   finished_ = true;
   return tally.failed == 0;
 }

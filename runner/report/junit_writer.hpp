@@ -17,9 +17,10 @@ namespace checkrun {
 std::pair<std::string, std::string> junit_names(const CheckDescriptor& check);
 
 /// Writes the declaration at run start and the rest of the document in one piece at run end,
-/// from the results the tally holds, all on one line but its final line feed. Never flushes
-/// and never colours. Attribute texts go through xml_attribute_text, captured output through
-/// lossy decoding and cdata_wrap. A junit listing goes through the pretty writer.
+/// from the results the tally holds, all on one line but its final line feed; a rest longer than
+/// WRITE_BOUND (a check's large output) goes out in writes of that size as it is made. Never
+/// flushes and never colours. Attribute texts go through xml_attribute_text, captured output
+/// through lossy decoding and cdata_wrap. A junit listing goes through the pretty writer.
 class JunitWriter final : public ReportWriter {
  public:
   /// `sink` must outlive the writer. Of the settings it uses show-output.

@@ -7,25 +7,31 @@
 
 namespace checkrun {
 
-namespace {
-
-constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
-
-}  // namespace
+void decode_utf8_lossy_to(std::string_view bytes, ChunkedText& out) {
+  // Runs of well-formed text go out as they stand, each ill-formed subpart as one U+FFFD.
+  std::size_t run = 0;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Sequence sequence = decode_utf8(bytes.substr(i));
+    if (!sequence.well_formed) {
+      out.append(bytes.substr(run, i - run));
+      out.append(REPLACEMENT_CHARACTER);
+      run = i + sequence.length;
+    }
+    i += sequence.length;
+  }
+  out.append(bytes.substr(run));
+}
 
 std::string decode_utf8_lossy(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const Utf8Sequence sequence = decode_utf8(bytes.substr(i));
-    if (sequence.well_formed) {
-      text.append(bytes.substr(i, sequence.length));
-    } else {
-      text.append(REPLACEMENT);
-    }
-    i += sequence.length;
-  }
+  ChunkedText out(text);
+  decode_utf8_lossy_to(bytes, out);
   return text;
 }
 

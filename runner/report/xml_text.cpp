@@ -2,8 +2,8 @@
 #include "runner/report/xml_text.hpp"
 
 #include <cstddef>
-#include <vector>
 
+#include "lib/utf8.hpp"
 #include "runner/report/text_decode.hpp"
 
 namespace checkrun {
@@ -13,6 +13,21 @@ namespace {
 // U+FFFE and U+FFFF in UTF-8.
 constexpr std::string_view NONCHARACTER_FFFE = "\xEF\xBF\xBE";
 constexpr std::string_view NONCHARACTER_FFFF = "\xEF\xBF\xBF";
+
+// The debug form of a control character below 0x20, "\0" for NUL and "\u{1b}" for ESC, put
+// together in `form` when it is not a constant.
+std::string_view control_form(unsigned char b, char (&form)[6]) {
+  if (b == 0) return "\\0";
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::size_t n = 0;
+  form[n++] = '\\';
+  form[n++] = 'u';
+  form[n++] = '{';
+  if (b >= 0x10) form[n++] = DIGITS[b >> 4];
+  form[n++] = DIGITS[b & 0xF];
+  form[n++] = '}';
+  return std::string_view(form, n);
+}
 
 // The characters XML 1.0 cannot carry at all, not even as references, in well-formed UTF-8
 // `text`, written as the debug forms write them: NUL as "\0", the other controls below 0x20 but
@@ -39,37 +54,12 @@ std::string xml_characters(std::string text) {
     }
     if (length == 3) {
       out += in[i + 2] == '\xBE' ? "\\u{fffe}" : "\\u{ffff}";
-    } else if (in[i] == '\0') {
-      out += "\\0";
     } else {
-      static constexpr char DIGITS[] = "0123456789abcdef";
-      const auto b = static_cast<unsigned char>(in[i]);
-      out += "\\u{";
-      if (b >= 0x10) out.push_back(DIGITS[b >> 4]);
-      out.push_back(DIGITS[b & 0xF]);
-      out += '}';
+      char form[6];
+      out += control_form(static_cast<unsigned char>(in[i]), form);
     }
     i += length;
   }
-  return out;
-}
-
-void append_replaced(std::string& out, std::string_view text, std::string_view from,
-                     std::string_view to) {
-  std::size_t start = 0;
-  for (std::size_t hit = text.find(from); hit != std::string_view::npos;
-       hit = text.find(from, start)) {
-    out.append(text.substr(start, hit - start));
-    out.append(to);
-    start = hit + from.size();
-  }
-  out.append(text.substr(start));
-}
-
-std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  append_replaced(out, text, from, to);
   return out;
 }
 
@@ -94,34 +84,79 @@ std::string xml_attribute_text(std::string_view bytes) {
   return out;
 }
 
+void cdata_wrap_to(std::string_view bytes, ChunkedText& out) {
+  static constexpr std::string_view OPEN = "<![CDATA[";
+  static constexpr std::string_view CLOSE = "]]>";
+  static constexpr std::string_view LINE_FEED = "&#xA;";
+  // One section per line, opened at the line's first character: so a line feed right after
+  // another (an empty line between two) opens none, and the last line, empty or not, always
+  // has one. The first section is open from the start.
+  bool open = true;
+  out.append(OPEN);
+  // Runs of characters that need nothing go out as they stand.
+  std::size_t run = 0;
+  std::size_t i = 0;
+  const auto end_run = [&] { out.append(bytes.substr(run, i - run)); };
+  const auto content = [&](std::string_view text, std::size_t taken) {
+    end_run();
+    if (!open) out.append(OPEN);
+    open = true;
+    out.append(text);
+    i += taken;
+    run = i;
+  };
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b >= 0x80) {
+      const Utf8Sequence sequence = decode_utf8(bytes.substr(i));
+      if (!sequence.well_formed) {
+        content(REPLACEMENT_CHARACTER, sequence.length);
+      } else if (sequence.code_point == 0xFFFE || sequence.code_point == 0xFFFF) {
+        content(sequence.code_point == 0xFFFE ? "\\u{fffe}" : "\\u{ffff}", sequence.length);
+      } else {
+        if (!open) {
+          end_run();
+          out.append(OPEN);
+          open = true;
+          run = i;
+        }
+        i += sequence.length;
+      }
+      continue;
+    }
+    if (b == '\n') {
+      end_run();
+      if (open) out.append(CLOSE);
+      open = false;
+      out.append(LINE_FEED);
+      run = ++i;
+    } else if (b < 0x20 && b != '\t' && b != '\r') {
+      char form[6];
+      content(control_form(b, form), 1);
+    } else if (b == ']' && bytes.substr(i).starts_with("]]>")) {
+      content("]]]]><![CDATA[>", 3);
+    } else if (b == '<' && bytes.substr(i).starts_with("<?")) {
+      content("<]]><![CDATA[?", 2);
+    } else {
+      if (!open) {
+        end_run();
+        out.append(OPEN);
+        open = true;
+        run = i;
+      }
+      ++i;
+    }
+  }
+  end_run();
+  if (!open) out.append(OPEN);
+  out.append(CLOSE);
+}
+
 std::string cdata_wrap(std::string_view text) {
-  const std::string split =
-      replaced(replaced(xml_characters(std::string(text)), "]]>", "]]]]><![CDATA[>"), "<?",
-               "<]]><![CDATA[?");
-
-  std::vector<std::string_view> lines;
-  const std::string_view rest(split);
-  std::size_t start = 0;
-  for (std::size_t lf = rest.find('\n'); lf != std::string_view::npos;
-       lf = rest.find('\n', start)) {
-    lines.push_back(rest.substr(start, lf - start));
-    start = lf + 1;
-  }
-  lines.push_back(rest.substr(start));
-
-  // One section per line. Only the empty sections that the wrapping itself would put between
-  // two line feeds are pruned; pruning every "<![CDATA[]]>" after the line feeds are replaced
-  // would also eat a literal "<![CDATA[" that the text holds right before a line feed.
   std::string out;
-  out.reserve(split.size() + 24 * lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i != 0) out += "&#xA;";
-    const bool inner = i != 0 && i + 1 != lines.size();
-    if (inner && lines[i].empty()) continue;
-    out += "<![CDATA[";
-    out += lines[i];
-    out += "]]>";
-  }
+  out.reserve(text.size() + 24);
+  ChunkedText chunked(out);
+  cdata_wrap_to(text, chunked);
   return out;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "runner/report/chunked_text.hpp"
+
 namespace checkrun {
 
 /// A value for a double-quoted attribute that keeps the document on one line and well-formed,
@@ -17,15 +19,19 @@ namespace checkrun {
 /// "\u{ffff}". Everything else, the apostrophe included, is unchanged. Pure.
 std::string xml_attribute_text(std::string_view bytes);
 
-/// UTF-8 text wrapped as CDATA, in one or more sections joined by "&#xA;" references, so the
-/// result holds no raw line feed. The characters XML cannot carry are first written as the
-/// attribute text writes them ("\u{1b}", "\0", "\u{fffe}"). Every "]]>" is split as
+/// Text wrapped as CDATA (bytes that are not well-formed UTF-8 become U+FFFD first), in one or more
+/// sections joined by "&#xA;" references, so the result holds no raw line feed. The characters XML
+/// cannot carry are first written as the attribute text writes them ("\u{1b}", "\0", "\u{fffe}").
+/// Every "]]>" is split as
 /// "]]]]><![CDATA[>", every "<?" as "<]]><![CDATA[?", each line feed ends one section and starts
 /// the next with "&#xA;" between them, and the empty sections between two consecutive line feeds
 /// are left out: "abc\n" gives
 /// "<![CDATA[abc]]>&#xA;<![CDATA[]]>", "a\n\nb" gives "<![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]>".
 /// The text's own bytes are never dropped, even when they spell "<![CDATA[". Pure.
 std::string cdata_wrap(std::string_view text);
+
+/// cdata_wrap, appended to `out` as it goes.
+void cdata_wrap_to(std::string_view bytes, ChunkedText& out);
 
 }  // namespace checkrun
 

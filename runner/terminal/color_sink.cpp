@@ -1,9 +1,17 @@
 // The colour sink on standard output, and the choices of sink and colour.
 #include "runner/terminal/color_sink.hpp"
 
+#include <cstddef>
 #include <utility>
 
 namespace checkrun {
+
+namespace {
+
+// What the sink holds at most of a line before it writes it out.
+constexpr std::size_t FULL_BUFFER = 64 * 1024;
+
+}  // namespace
 
 ColorSink::ColorSink(ColorTerminal terminal, int fd) : terminal_(std::move(terminal)), fd_(fd) {}
 
@@ -12,8 +20,9 @@ ColorSink::~ColorSink() { (void)flush(); }
 IoResult ColorSink::write(std::string_view bytes) {
   pending_.append(bytes);
   // Line-buffered like a terminal stream: writers that never flush (JSON lines) still get
-  // each line out at its line feed.
-  if (bytes.find('\n') != std::string_view::npos) return flush();
+  // each line out at its line feed, and a line longer than the buffer out as the buffer fills,
+  // so that a long line handed over in pieces is never held whole.
+  if (bytes.find('\n') != std::string_view::npos || pending_.size() >= FULL_BUFFER) return flush();
   return {};
 }
 

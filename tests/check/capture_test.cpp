@@ -139,4 +139,30 @@ TEST(Capture, UncapturedPrintGoesToDescriptorOne) {
   EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(n > 0 ? n : 0)), "straight through");
 }
 
+// Past the size where the buffer stops growing, the bytes go into chunks; what comes out is
+// every byte in order, whatever the sizes of the pieces, and the buffer is empty after.
+TEST(Capture, LargeOutputComesOutWhole) {
+  checkrun::CaptureBuffer buffer;
+  std::string expected;
+  // Pieces of odd sizes, then one larger than a chunk, then small ones again.
+  const std::size_t sizes[] = {1, 4093, 65537, 3, 1 << 20};
+  std::size_t round = 0;
+  const auto add = [&](std::size_t size) {
+    std::string piece(size, static_cast<char>('a' + round % 26));
+    piece.back() = static_cast<char>(round % 251);
+    ++round;
+    buffer.append(piece);
+    expected += piece;
+  };
+  while (expected.size() < (std::size_t{70} << 20)) add(sizes[round % 5]);
+  add(std::size_t{130} << 20);
+  for (int i = 0; i < 10; ++i) add(sizes[round % 5]);
+  const std::string taken = buffer.take();
+  EXPECT_EQ(taken.size(), expected.size());
+  EXPECT_TRUE(taken == expected);
+  EXPECT_EQ(buffer.take(), "");
+  buffer.append("again");
+  EXPECT_EQ(buffer.take(), "again");
+}
+
 }  // namespace
