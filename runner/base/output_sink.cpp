@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "lib/fd_io.hpp"
+#include "runner/base/report_deadline.hpp"
 
 namespace checkrun {
 
@@ -25,7 +26,7 @@ IoResult put_colored(OutputSink& sink, bool color_on, std::string_view word, Col
   return sink.flush();
 }
 
-IoResult StdoutSink::write(std::string_view bytes) { return write_all_fd(STDOUT_FILENO, bytes); }
+IoResult StdoutSink::write(std::string_view bytes) { return write_report_fd(STDOUT_FILENO, bytes); }
 
 IoResult StdoutSink::flush() { return {}; }
 

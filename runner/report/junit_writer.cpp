@@ -40,11 +40,15 @@ JunitWriter::JunitWriter(OutputSink& sink, const RunWriterSettings& settings)
     : sink_(sink), show_output_(settings.show_output) {}
 
 IoResult JunitWriter::begin_run(std::uint64_t /*count*/, std::optional<std::uint64_t> /*seed*/) {
-  return sink_.write(DECLARATION);
+  IoResult written = sink_.write(DECLARATION);
+  if (!written) lost_ = written.error();
+  return written;
 }
 
 std::expected<bool, IoError> JunitWriter::end_run(const RunTally& tally) {
   using Kind = CheckOutcome::Kind;
+  // A document whose start was lost is never finished.
+  if (lost_) return std::unexpected(*lost_);
   std::string doc = "<testsuites>";
   doc += "<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
          std::to_string(tally.failed) + "\" tests=\"" + std::to_string(tally.total) +
