@@ -435,8 +435,9 @@ TEST(Stop, InterruptShowsTheStacks) {
 }
 
 // A second interrupt while the first is being reported (here held up by a thread that does not
-// answer for its stack) ends the process at once.
-TEST(Stop, SecondInterruptEndsAtOnce) {
+// answer for its stack) gives standard output up at once: nothing more is written there, and the
+// process ends by the signal.
+TEST(Stop, SecondInterruptGivesUpStandardOutput) {
   SKIP_WHEN_SANITIZED();
   const ProbeRun r =
       run_probe({"--test-threads=1", "--exact", "blocks::masks_signals"},
