@@ -102,6 +102,9 @@ void record_crash(int signal, std::optional<int> exit_status, const detail::Chec
                   std::optional<std::pair<std::string_view, std::string_view>> terminate =
                       std::nullopt) noexcept {
   const std::size_t index = crashes.fetch_add(1);
+  // Standard output is the terminate's from now on. Given up only once the crash is counted, so
+  // that a report write which fails for it is known to come from a crash.
+  if (terminate) give_up_report_output();
   if (index >= slots.size()) return;
   CrashSlot& slot = slots[index];
   slot.signal = signal;
@@ -168,7 +171,6 @@ void on_terminate(std::string_view message, std::string_view captured) noexcept 
   const auto thread_id = static_cast<pid_t>(::syscall(SYS_gettid));
   const bool watched = armed.load() || crashes.load() != 0;
   if (thread_id == ::getpid() || !watched) return;
-  give_up_report_output();
   record_crash(SIGABRT, std::nullopt, own, thread_id, 0, nullptr,
                std::pair<std::string_view, std::string_view>(message, captured));
   timespec left = TERMINATE_PATIENCE;
