@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "lib/fd_io.hpp"
+#include "runner/base/report_deadline.hpp"
 
 namespace checkrun {
 
@@ -45,7 +46,7 @@ void keep_report_output() {
 }
 
 IoResult StdoutSink::write(std::string_view bytes) {
-  return write_all_fd(report_output_fd(), bytes);
+  return write_report_fd(report_output_fd(), bytes);
 }
 
 IoResult StdoutSink::flush() { return {}; }

@@ -50,6 +50,8 @@ thread_local bool in_terminate = false;
 // Set for good once a thread has entered the terminate handler: the abort that follows is
 // that handler's own ending, not a crash of a check.
 std::atomic<bool> terminating{false};
+// Told of a terminate before the abort (the crash guard, which lets the run finish its files).
+std::atomic<detail::TerminateHook> terminate_hook{nullptr};
 
 // Process-wide so that exactly one failure text of the whole process carries the note.
 std::atomic<bool> note_pending{true};
@@ -155,13 +157,13 @@ namespace detail {
   const bool child = in_forked_child();
   if (!child) direct_output_lock().lock();
   const CaptureTarget target = set_capture(nullptr);
+  std::string captured;
   // In a child that a check forked, the captured bytes are a copy of the parent's: the parent
   // reports them.
   if (target && !child) {
     // When the terminate interrupted a failure text being written into this very buffer, this
     // thread already holds its lock.
-    const std::string captured =
-        held_buffer == target.get() ? target->take_locked() : target->take();
+    captured = held_buffer == target.get() ? target->take_locked() : target->take();
     (void)write_all(STDOUT_FILENO, captured);
   }
   const CheckMembership own = current_check;
@@ -176,10 +178,14 @@ namespace detail {
   } else {
     write_failure_text(here(), message);
   }
+  if (const TerminateHook hook = terminate_hook.load(); hook != nullptr && !child)
+    hook(message, captured);
   end_by_abort();
 }
 
 bool process_terminating() noexcept { return terminating.load(); }
+
+void set_terminate_hook(TerminateHook hook) noexcept { terminate_hook.store(hook); }
 
 }  // namespace detail
 

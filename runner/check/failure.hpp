@@ -69,6 +69,15 @@ void install_terminate_handler();
 namespace detail {
 /// True once any thread has entered the terminate handler; safe to call in a signal handler.
 bool process_terminating() noexcept;
+
+/// Called by the terminate handler once it has written the captured bytes (`captured`, now on
+/// standard output) and the failure text of `message`, just before it aborts: it may hold the
+/// thread while the main thread finishes the run's files, and returns when the process is to
+/// abort. Both texts stay valid for as long as the thread is held.
+using TerminateHook = void (*)(std::string_view message, std::string_view captured) noexcept;
+
+/// Sets the hook (null: none, the handler aborts at once).
+void set_terminate_hook(TerminateHook hook) noexcept;
 }  // namespace detail
 
 }  // namespace checkrun

@@ -43,11 +43,15 @@ JunitWriter::JunitWriter(OutputSink& sink, const RunWriterSettings& settings)
     : sink_(sink), show_output_(settings.show_output) {}
 
 IoResult JunitWriter::begin_run(std::uint64_t /*count*/, std::optional<std::uint64_t> /*seed*/) {
-  return sink_.write(DECLARATION);
+  IoResult written = sink_.write(DECLARATION);
+  if (!written) lost_ = written.error();
+  return written;
 }
 
 std::expected<bool, IoError> JunitWriter::end_run(const RunTally& tally) {
   using Kind = CheckOutcome::Kind;
+  // A document whose start was lost is never finished.
+  if (lost_) return std::unexpected(*lost_);
   // The document is put together in a buffer of bounded size: one write when it fits, else
   // writes of the bound as it is made, so that the output the tally holds is never held twice.
   std::string buffer;

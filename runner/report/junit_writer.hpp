@@ -2,6 +2,7 @@
 #ifndef RUNNER_REPORT_JUNIT_WRITER_HPP
 #define RUNNER_REPORT_JUNIT_WRITER_HPP
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -36,6 +37,7 @@ class JunitWriter final : public ReportWriter {
   OutputSink& sink_;
   bool show_output_;
   bool finished_ = false;
+  std::optional<IoError> lost_;  ///< the failed write of the declaration
 };
 
 }  // namespace checkrun

@@ -46,6 +46,11 @@ class ReportWriter {
   }
   /// Once, at the end; true exactly when the tally's failed count is 0.
   virtual std::expected<bool, IoError> end_run(const RunTally& tally) { return tally.failed == 0; }
+  /// Once, in place of end_run, when the run stopped on an I/O error (of this writer, another
+  /// one or the log file): a writer that keeps a document for another program in a file of its
+  /// own ends it from the results the tally holds, so that the file is whole; a report on
+  /// standard output is left as it stands.
+  virtual IoResult end_stopped_run(const RunTally& /*tally*/) { return {}; }
 };
 
 /// The writer of a listing. Called on the main thread only, in the order listed; every event

@@ -6,8 +6,12 @@
 
 namespace checkrun {
 
-/// Hands every event to `first`, then to `second`; the first error of either ends the event.
-/// The run's success is the first writer's. Both must outlive the tee.
+/// Hands every event to `first` (the report on standard output), then to `second` (a file that
+/// must hold a whole document); each gets every event whatever the other's write gave, and the
+/// event gives the first error of the two. The run's success is the first writer's. When the
+/// run stops on an I/O error, `second` still ends its document (end_stopped_run) when it holds a
+/// result. Both must
+/// outlive the tee.
 class TeeWriter final : public ReportWriter {
  public:
   TeeWriter(ReportWriter& first, ReportWriter& second) : first_(first), second_(second) {}
@@ -20,6 +24,7 @@ class TeeWriter final : public ReportWriter {
                           std::optional<CheckTime> time, std::string_view captured,
                           const RunTally& tally) override;
   std::expected<bool, IoError> end_run(const RunTally& tally) override;
+  IoResult end_stopped_run(const RunTally& tally) override;
 
  private:
   ReportWriter& first_;

@@ -1,7 +1,10 @@
 // Interrupted runs: SIGINT, SIGTERM and SIGHUP during a run wake the main thread, which reports
 // the checks still running as failed, finishes every report and then ends the process by the
-// signal. A second such signal ends the process at once, unless it repeats the first within a
-// tenth of a second (a tool that signals the command and then its process group).
+// signal. The report on standard output gets two seconds from the first interrupt: a write that
+// has not gone through by then (a reader that stopped reading) gives up, and the log and the
+// JUnit file are finished all the same. A second such signal gives standard output up at once,
+// and a third ends the process at once; a signal that repeats the first within a tenth of a
+// second (a tool that signals the command and then its process group) is that same interrupt.
 #ifndef RUNNER_RUN_INTERRUPT_HPP
 #define RUNNER_RUN_INTERRUPT_HPP
 
@@ -14,6 +17,11 @@ namespace checkrun {
 /// program before its run) stays so. Idempotent. Does nothing in sanitizer builds, as for
 /// crashes.
 void install_interrupt_handlers();
+
+/// Gives the interrupts whose handlers install_interrupt_handlers put in place their default
+/// action back: once the run's report is finished, an interrupt ends the process at once. One
+/// caught before stays caught (interrupt_signal()).
+void end_interrupt_handling();
 
 /// The first interrupting signal caught, or 0.
 int interrupt_signal();

@@ -6,19 +6,16 @@
 namespace checkrun {
 
 IoResult ResultHandler::handle(CompletedCheck&& result) {
-  if (log_ != nullptr) {
-    if (auto r = log_->write_line(result_log_line(*result.descriptor, result.outcome, result.time));
-        !r) {
-      return r;
-    }
+  IoResult handled;
+  if (log_ != nullptr)
+    handled = log_->write_line(result_log_line(*result.descriptor, result.outcome, result.time));
+  if (handled) {
+    handled = writer_.check_finished(*result.descriptor, result.outcome, result.time,
+                                     result.captured, tally_);
   }
-  if (auto r = writer_.check_finished(*result.descriptor, result.outcome, result.time,
-                                      result.captured, tally_);
-      !r) {
-    return r;
-  }
+  // Counted whatever the writes gave: a report file is still finished from the tally.
   tally_.count(std::move(result));
-  return {};
+  return handled;
 }
 
 }  // namespace checkrun

@@ -32,8 +32,9 @@ class ResultHandler {
     return nullptr;
   }
 
-  /// Writes the result's log line, hands it to the writer and counts it; the first I/O error
-  /// stops there.
+  /// Writes the result's log line, hands it to the writer and counts it. A failed log line
+  /// keeps the result from the writer; the result is counted either way, and the first I/O
+  /// error is given back.
   IoResult handle(CompletedCheck&& result);
 
  private:

@@ -165,6 +165,8 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
 
   // The run takes the descriptors of the checks it selects; nothing reads them here after it.
   const auto succeeded = console_run(options, std::move(checks), presets, threads, *environment);
+  // The report is finished: an interrupt from now on ends the process at once.
+  end_interrupt_handling();
   // A crashed check has been reported as far as the report could go; the process ends by its
   // signal, so that the status (and a core dump) tell what happened.
   // So does an interrupted run, whether the interrupt stopped the checks or came after them; a
@@ -173,6 +175,9 @@ void run_main(const std::vector<std::string>& args, std::vector<CheckDescriptor>
   const std::optional<CrashRecord> crash = crash_record();
   // An exec counts as a call of exit: the program is never replaced.
   const bool exit_called = crash && !crash->exit_call.empty();
+  // A check that called std::terminate has its text on standard error and nothing after it, and
+  // ends the process by abort as the terminate would have at once.
+  if (crash && crash->terminated) end_by_abort();
   if (const int ending = crash ? crash->signal : interrupt_signal(); ending != 0 || exit_called) {
     if (!succeeded) {
       if (const auto* io = std::get_if<IoError>(&succeeded.error()))

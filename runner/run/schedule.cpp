@@ -168,14 +168,32 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
     }
   } leave_ended{ended};
   ResultChannel& channel = launcher.channel();
+  // The first I/O error of the writer or the log file. It stops the run at once, unless an
+  // interrupt or a crash has come: the results that came before it and the stop report are still
+  // handled, so that the log and the report files hold every result; the error is given back
+  // after them.
+  std::optional<IoError> io_failure;
+  const auto stops_now = [&io_failure](IoResult written) {
+    if (written) return false;
+    if (!io_failure) io_failure = std::move(written.error());
+    return interrupt_signal() == 0 && !crash_record();
+  };
+  const auto outcome = [&io_failure](bool stopped_early) -> std::expected<bool, RunError> {
+    if (io_failure) return std::unexpected(std::move(*io_failure));
+    return stopped_early;
+  };
   std::size_t next = 0;
   while (next != launcher.count() || !running.empty()) {
-    // Nothing new starts once the run is interrupted.
-    while (running.size() < threads && next != launcher.count() && interrupt_signal() == 0) {
-      const std::size_t index = next++;
+    // Nothing new starts once the run is interrupted, or once a write failed.
+    while (running.size() < threads && next != launcher.count() && interrupt_signal() == 0 &&
+           !io_failure) {
+      const std::size_t index = next;
       const PendingCheck& p = launcher.at(index);
       const std::optional<Clock::time_point> deadline = watch.deadline_from_now();
-      if (auto r = writer.check_started(p.check); !r) return std::unexpected(r.error());
+      if (stops_now(writer.check_started(p.check))) return outcome(true);
+      // Not launched: the stop report names it among the checks that did not run.
+      if (io_failure) break;
+      ++next;
       CaptureTarget buffer = launcher.new_buffer();
       const Clock::time_point started = Clock::now();
       auto worker = launcher.launch(index, buffer);
@@ -193,17 +211,15 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
         break;
       }
       result = channel.receive_until(*due);
-      if (auto r = watch.warn_due(writer, find_running); !r) return std::unexpected(r.error());
+      if (stops_now(watch.warn_due(writer, find_running))) return outcome(true);
     }
 
     if (!result) {
       // The alert: a check crashed, or the run was interrupted. Checks still running are not
       // waited for.
       StopReport stop(launcher.pending(), results, running, next);
-      const IoResult reported =
-          crash_record() ? stop.crashes() : stop.interrupt(interrupt_signal());
-      if (!reported) return std::unexpected(reported.error());
-      return true;
+      (void)stops_now(crash_record() ? stop.crashes() : stop.interrupt(interrupt_signal()));
+      return outcome(true);
     }
     RunningCheck finished = running.take(result->id);
     const std::size_t index = finished.index;
@@ -216,15 +232,15 @@ std::expected<bool, RunError> run_schedule(Launcher& launcher, LongRunningWatch&
     }
     launcher.recycle(std::move(finished.buffer));
     const bool failed = result->outcome.is_failure();
-    if (auto r = results.handle(std::move(*result)); !r) return std::unexpected(r.error());
+    if (stops_now(results.handle(std::move(*result)))) return outcome(true);
     if (fail_fast && failed) {
       // Workers still running are left running; the ones that have ended are joined.
       join_ended();
-      return true;
+      return outcome(true);
     }
   }
   join_ended();
-  return false;
+  return outcome(false);
 }
 
 // The console run of the checks `plan_checks` plans for the given settings.
@@ -246,7 +262,11 @@ std::expected<bool, RunError> run_planned(const RunnerOptions& options, PlanChec
   tally.total = plan.checks.size();
   // Every result is kept until the report ends: one block, reserved here.
   tally.results.reserve(plan.checks.size());
-  if (auto r = writer.begin_run(plan.checks.size(), seed); !r) return std::unexpected(r.error());
+  if (auto r = writer.begin_run(plan.checks.size(), seed); !r) {
+    // A report file is still made whole, of no results.
+    (void)writer.end_stopped_run(tally);
+    return std::unexpected(std::move(r.error()));
+  }
 
   Launcher launcher(options.run_checks, CheckRunSettings{!options.nocapture, options.time_options},
                     schedule.presets.refuse_thread_creation,
@@ -259,7 +279,11 @@ std::expected<bool, RunError> run_planned(const RunnerOptions& options, PlanChec
     const CrashWatch crash_watch(launcher.channel());
     return run_schedule(launcher, watch, results, writer, schedule.threads, options.fail_fast);
   }();
-  if (!stopped_early) return std::unexpected(std::move(stopped_early.error()));
+  if (!stopped_early) {
+    // A report file is still made whole from the results handled so far.
+    if (std::holds_alternative<IoError>(stopped_early.error())) (void)writer.end_stopped_run(tally);
+    return std::unexpected(std::move(stopped_early.error()));
+  }
 
   tally.suite_time =
       SuiteTime{std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - suite_start)};

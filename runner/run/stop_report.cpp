@@ -34,17 +34,32 @@ constexpr std::chrono::milliseconds CRASH_GRACE{20};
 // a failure whose message names the signal.
 IoResult report_crash(const CrashRecord& crash, const CheckDescriptor& check,
                       ResultHandler& results) {
+  if (crash.terminated) {
+    // The check's thread called std::terminate: its captured bytes and its failure text are out
+    // already, and standard output is given up. What is left is the check's result, for the log
+    // and the report files.
+    return results.handle(CompletedCheck{
+        crash.id, &check, CheckOutcome{Kind::FailedWithMessage, std::string(crash.message)},
+        std::nullopt, std::string(crash.written_output)});
+  }
   const std::string message = crash_message(crash);
   std::string captured = take_crashed_output(crash.buffer);
   // No other thread's direct output may land after this report.
   hold_direct_output();
-  if (auto r = results.crash_output(captured); !r) return r;
+  // A report that standard output cannot take still goes on to the failure text and the files.
+  IoResult reported = results.crash_output(captured);
   const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
                       static_cast<std::uint32_t>(check.start_col)};
   write_failure_text_of(check.name, crash.thread_id, pos, message, crash.stack, crash.interrupted);
-  return results.handle(CompletedCheck{crash.id, &check,
-                                       CheckOutcome{Kind::FailedWithMessage, message}, std::nullopt,
-                                       std::move(captured)});
+  IoResult handled = results.handle(CompletedCheck{crash.id, &check,
+                                                   CheckOutcome{Kind::FailedWithMessage, message},
+                                                   std::nullopt, std::move(captured)});
+  return reported ? handled : reported;
+}
+
+// Keeps the first failure of several steps, each of which is taken whatever came before.
+void keep_first(IoResult& first, IoResult next) {
+  if (first && !next) first = std::move(next);
 }
 
 }  // namespace
@@ -53,6 +68,11 @@ IoResult StopReport::crashes() {
   // No other thread's direct output may land after this report.
   hold_direct_output();
   std::size_t seen = 0;
+  // The report goes on when standard output fails, so that the log and the report files get
+  // every crashed check.
+  IoResult reported;
+  // After std::terminate, standard error holds the terminate's text and nothing after it.
+  bool terminated = false;
   for (int round = 0; round < 2; ++round) {
     if (round == 1) std::this_thread::sleep_for(CRASH_GRACE);
     for (std::vector<CrashRecord> records = crash_records(seen); !records.empty();
@@ -60,12 +80,13 @@ IoResult StopReport::crashes() {
       seen += records.size();
       round = 0;
       for (const CrashRecord& crash : records) {
-        if (auto r = crash_one(crash); !r) return r;
+        terminated = terminated || crash.terminated;
+        keep_first(reported, crash_one(crash));
       }
     }
   }
-  write_not_run_note();
-  return {};
+  if (!terminated) write_not_run_note();
+  return reported;
 }
 
 IoResult StopReport::interrupt(int signal) {
@@ -74,6 +95,7 @@ IoResult StopReport::interrupt(int signal) {
   for (const auto& [id, check] : running_) order.emplace_back(check.index, id);
   std::sort(order.begin(), order.end());
   const Clock::time_point now = Clock::now();
+  IoResult reported;
   for (const auto& [index, id] : order) {
     const RunningCheck& check = *running_.find(id);
     const CheckDescriptor& descriptor = pending_[index].check;
@@ -82,20 +104,21 @@ IoResult StopReport::interrupt(int signal) {
         running_stack_text(check, "\ncheck " + descriptor.name + " was " + message + "\n");
     // Nothing is left to tell the user when standard error itself fails.
     if (!stack.empty()) (void)write_all(STDERR_FILENO, stack);
-    if (auto r = results_.handle(
-            CompletedCheck{id, &descriptor, CheckOutcome{Kind::FailedWithMessage, message},
-                           std::nullopt, take_crashed_output(check.buffer.get())});
-        !r) {
-      return r;
-    }
+    // Every check still running reaches the log and the report files, whatever standard
+    // output took.
+    keep_first(reported, results_.handle(CompletedCheck{
+                             id, &descriptor, CheckOutcome{Kind::FailedWithMessage, message},
+                             std::nullopt, take_crashed_output(check.buffer.get())}));
   }
   running_.clear();
   write_not_run_note();
-  return {};
+  return reported;
 }
 
 IoResult StopReport::crash_one(const CrashRecord& crash) {
   if (running_.find(crash.id) == nullptr) {
+    // A terminate's text is out already, written by the thread itself.
+    if (crash.terminated) return {};
     // Another thread of a check already reported crashed (the check itself was reported with
     // the first crash, or had ended before): its failure text stands on its own.
     const CheckDescriptor* const check = results_.handled(crash.id);

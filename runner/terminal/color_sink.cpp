@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "runner/base/report_deadline.hpp"
+
 namespace checkrun {
 
 namespace {
@@ -28,7 +30,7 @@ IoResult ColorSink::write(std::string_view bytes) {
 
 IoResult ColorSink::flush() {
   // Cleared whatever the write gives, keeping its capacity for the next piece.
-  IoResult written = write_all_fd(fd_, pending_);
+  IoResult written = write_report_fd(fd_, pending_);
   pending_.clear();
   return written;
 }

@@ -27,6 +27,7 @@
 #include <thread>
 #include <utility>
 
+#include "runner/base/report_deadline.hpp"
 #include "runner/base/sanitizers.hpp"
 #include "runner/check/backtrace.hpp"
 #include "runner/check/check_thread.hpp"
@@ -53,6 +54,8 @@ constexpr std::chrono::milliseconds STACK_PAUSE{2};
 
 // How long a crashed thread waits for the main thread to finish the report and end the process.
 constexpr timespec REPORT_PATIENCE{60, 0};
+// How long a thread in std::terminate waits for the main thread to finish the run's files.
+constexpr timespec TERMINATE_PATIENCE{10, 0};
 
 std::atomic<bool> installed{false};
 // True while a run watches for crashes: from the start of its schedule to the end.
@@ -69,6 +72,10 @@ struct CrashSlot {
   pid_t thread_id = 0;
   std::uint64_t id = 0;
   CaptureBuffer* buffer = nullptr;
+  // A std::terminate: its failure text and the bytes it wrote out, held by the thread.
+  bool terminated = false;
+  std::string_view message;
+  std::string_view written_output;
   std::array<std::uintptr_t, MAX_WALKED_FRAMES> stack{};
   std::size_t stack_size = 0;
   std::optional<std::size_t> interrupted;
@@ -91,11 +98,21 @@ static_assert(std::atomic<std::size_t>::is_always_lock_free);
 // in a signal handler.
 void record_crash(int signal, std::optional<int> exit_status, const detail::CheckMembership& own,
                   pid_t thread_id, std::size_t overflowed_stack = 0,
-                  const char* exit_call = nullptr) noexcept {
+                  const char* exit_call = nullptr,
+                  std::optional<std::pair<std::string_view, std::string_view>> terminate =
+                      std::nullopt) noexcept {
   const std::size_t index = crashes.fetch_add(1);
+  // Standard output is the terminate's from now on. Given up only once the crash is counted, so
+  // that a report write which fails for it is known to come from a crash.
+  if (terminate) give_up_report_output();
   if (index >= slots.size()) return;
   CrashSlot& slot = slots[index];
   slot.signal = signal;
+  if (terminate) {
+    slot.terminated = true;
+    slot.message = terminate->first;
+    slot.written_output = terminate->second;
+  }
   slot.overflowed_stack = overflowed_stack;
   slot.exited = exit_status.has_value();
   slot.exit_status = exit_status.value_or(0);
@@ -143,6 +160,24 @@ void on_exit_call(const detail::ExitCall& call) {
   end_now(FAILURE_STATUS);
 }
 
+// A check's thread calling std::terminate while a run watches, once the terminate handler has
+// written what it writes: the check fails like one that crashed, with the terminate's text as
+// its message, and the thread is held while the main thread finishes the log and the report
+// files; standard output stays the terminate's. Then the handler aborts the process, as it would
+// at once in every other case.
+void on_terminate(std::string_view message, std::string_view captured) noexcept {
+  const detail::CheckMembership own = detail::current_check;
+  if (!own.member || in_forked_child()) return;
+  const auto thread_id = static_cast<pid_t>(::syscall(SYS_gettid));
+  const bool watched = armed.load() || crashes.load() != 0;
+  if (thread_id == ::getpid() || !watched) return;
+  record_crash(SIGABRT, std::nullopt, own, thread_id, 0, nullptr,
+               std::pair<std::string_view, std::string_view>(message, captured));
+  timespec left = TERMINATE_PATIENCE;
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
 void on_fatal_signal(int signal, siginfo_t* info, void* context) {
   const int saved_errno = errno;
   const detail::CheckMembership own = detail::current_check;
@@ -187,6 +222,9 @@ std::optional<CrashRecord> record_of(std::size_t index) {
   if (slot.exited) record.exit_status = slot.exit_status;
   if (slot.exit_call != nullptr) record.exit_call = slot.exit_call;
   if (slot.overflowed_stack != 0) record.overflowed_stack = slot.overflowed_stack;
+  record.terminated = slot.terminated;
+  record.message = slot.message;
+  record.written_output = slot.written_output;
   record.thread_id = slot.thread_id;
   record.id = slot.id;
   record.buffer = slot.buffer;
@@ -224,6 +262,7 @@ void install_crash_guard() {
     }
     installed.store(any);
     detail::set_exit_hook(on_exit_call);
+    detail::set_terminate_hook(on_terminate);
     return true;
   }();
   (void)done;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "runner/check/capture.hpp"
@@ -18,9 +19,9 @@
 namespace checkrun {
 
 /// Catches SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT for the rest of the process, each only
-/// while it still has its default action, and a check's calls of exit while a run watches, which
-/// are held and reported like a crash. Idempotent. Does nothing in sanitizer builds, whose
-/// runtime reports these signals itself.
+/// while it still has its default action, and a check's calls of exit and of std::terminate
+/// while a run watches, which are held and reported like a crash. Idempotent. Does nothing in
+/// sanitizer builds, whose runtime reports these signals itself.
 void install_crash_guard();
 
 /// True once install_crash_guard has put handlers in place.
@@ -49,6 +50,11 @@ struct CrashRecord {
   std::optional<int> exit_status;
   /// The function the check's thread called in place of a signal ("exit", "execve", ...).
   std::string_view exit_call;
+  /// A call of std::terminate (signal SIGABRT): its failure text and the captured bytes are out
+  /// already; `message` is its text and `written_output` those bytes, both held by the thread.
+  bool terminated = false;
+  std::string_view message;
+  std::string_view written_output;
   /// The size of the worker's stack when the crash was an overflow of it.
   std::optional<std::size_t> overflowed_stack;
   pid_t thread_id = 0;

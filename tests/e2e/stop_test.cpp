@@ -33,7 +33,7 @@ const std::string PROBE = E2E_STOP_PROBE_PATH;
 const std::string SOURCE = "tests/programs/stop_probe_main.cpp";
 const std::string NOTE =
     "note: run with `SCENERY_BACKTRACE=1` environment variable to display a backtrace\n";
-constexpr int REGISTRY_SIZE = 26;
+constexpr int REGISTRY_SIZE = 27;
 
 struct ProbeRun {
   ChildResult result;
@@ -435,8 +435,9 @@ TEST(Stop, InterruptShowsTheStacks) {
 }
 
 // A second interrupt while the first is being reported (here held up by a thread that does not
-// answer for its stack) ends the process at once.
-TEST(Stop, SecondInterruptEndsAtOnce) {
+// answer for its stack) gives standard output up at once: nothing more is written there, and the
+// process ends by the signal.
+TEST(Stop, SecondInterruptGivesUpStandardOutput) {
   SKIP_WHEN_SANITIZED();
   const ProbeRun r =
       run_probe({"--test-threads=1", "--exact", "blocks::masks_signals"},
@@ -445,6 +446,86 @@ TEST(Stop, SecondInterruptEndsAtOnce) {
   EXPECT_FALSE(r.result.timed_out);
   EXPECT_EQ(r.result.signal, SIGINT);
   EXPECT_EQ(r.result.out, "\nrunning 1 test\ntest blocks::masks_signals ... ");
+}
+
+// A run whose report does not fit into a pipe that nobody reads any more, interrupted: the report
+// on standard output is given up two seconds after the interrupt (at once after a second one),
+// the log and the JUnit file are finished all the same, standard error says what became of
+// standard output, and the process ends by the signal; in every format, with one worker and
+// several.
+TEST(Stop, InterruptEndsWhenStandardOutputDoesNotDrain) {
+  SKIP_WHEN_SANITIZED();
+  const struct {
+    std::string format;
+    std::string start;  // the report's first bytes, after which nothing more is read
+  } formats[] = {{"pretty", "\nrunning "}, {"json", "{ \"type\": \"suite\""}, {"junit", "<?xml"}};
+  const struct {
+    int workers;
+    std::vector<std::string> checks;
+  } runs[] = {{1, {"blocks::prints_much"}}, {2, {"blocks::a", "blocks::prints_much"}}};
+  for (const auto& f : formats) {
+    for (const auto& run : runs) {
+      for (const bool twice : {false, true}) {
+        SCOPED_TRACE(f.format + ", " + std::to_string(run.workers) + " workers" +
+                     (twice ? ", interrupted twice" : ""));
+        TempDir dir;
+        const std::string log = dir.file("run.log");
+        const std::string xml = dir.file("test.xml");
+        ChildSpec spec;
+        spec.path = PROBE;
+        spec.args = {"stop",
+                     "-Zunstable-options",
+                     "--logfile",
+                     log,
+                     "--format",
+                     f.format,
+                     "--test-threads=" + std::to_string(run.workers),
+                     "--exact"};
+        spec.args.insert(spec.args.end(), run.checks.begin(), run.checks.end());
+        spec.env = base_environment();
+        spec.env.push_back("SCENERY_CHECK_UNSTABLE=1");
+        spec.env.push_back("XML_OUTPUT_FILE=" + xml);
+        spec.env.push_back("STOP_PROBE_BLOCKING=" + std::to_string(run.checks.size()));
+        spec.stall_reading_after = f.start;
+        spec.signals = {{"all waiting\n", SIGTERM, 0ms, true}};
+        if (twice) spec.signals.push_back({"all waiting\n", SIGTERM, 300ms, true});
+        spec.timeout = 30s;
+        const ChildResult r = run_child(spec);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.signal, SIGTERM);
+        EXPECT_TRUE(r.err.ends_with(
+            "error: io error when listing tests: Resource temporarily unavailable (os error 11)\n"))
+            << r.err;
+        std::string lines;
+        for (const std::string& check : run.checks)
+          lines += "failed: interrupted by SIGTERM (15) after X.X s " + check + "\n";
+        EXPECT_EQ(masked(read_file(log)), lines);
+        EXPECT_TRUE(xml_well_formed(xml));
+        const std::string doc = read_file(xml);
+        for (const std::string& check : run.checks) {
+          EXPECT_TRUE(std::regex_search(
+              doc, std::regex("name=\"" + check +
+                              "\" time=\"0\"><failure message=\"interrupted by SIGTERM \\(15\\) "
+                              "after [0-9]+\\.[0-9] s\" type=\"assert\"/><system-out>")))
+              << check << "\n"
+              << doc.substr(0, 2000);
+        }
+        EXPECT_TRUE(doc.ends_with("</testsuite></testsuites>\n"));
+      }
+    }
+  }
+}
+
+// An interrupt that comes once the report is finished, while the end of the process waits for a
+// stream that a check left locked, ends the process at once by the signal.
+TEST(Stop, InterruptAfterTheReportEndsAtOnce) {
+  SKIP_WHEN_SANITIZED();
+  const ProbeRun r =
+      run_probe({"--test-threads=1", "--exact", "streams::holds_stdout_lock_and_fails"}, {},
+                {{" filtered out; finished in ", SIGTERM, 0ms, false}});
+  EXPECT_FALSE(r.result.timed_out);
+  EXPECT_EQ(r.result.signal, SIGTERM) << r.result.exit_status;
+  EXPECT_TRUE(masked(r.result.out).ends_with(summary(0, 1, REGISTRY_SIZE - 1))) << r.result.out;
 }
 
 // The same signal twice at once (a tool that signals the command, then its process group) is one

@@ -230,6 +230,157 @@ TEST(TestEnvironment, JunitFileIsWholeOrAbsent) {
   EXPECT_EQ(files, 1u);
 }
 
+// Every ending that the runner sees leaves a whole document at the path, naming the check that
+// ended the run: a crash, exit, _exit, _Exit, quick_exit and exec in a check, on one worker and
+// on several.
+TEST(TestEnvironment, JunitFileIsWholeAfterEveryEndingInACheck) {
+  if (SANITIZED) GTEST_SKIP() << "the runner leaves ends of the process to the sanitizer";
+  const struct {
+    std::string check;
+    std::string message;
+  } cases[] = {
+      {"threads::crashes_in_thread", "received signal SIGSEGV (11, Segmentation fault)"},
+      {"exits::zero", "check called exit(0)"},
+      {"exits::underscore_exit", "check called _exit(0)"},
+      {"exits::capital_exit", "check called _Exit(0)"},
+      {"exits::quick_exit", "check called quick_exit(0)"},
+      {"exits::exec", "check called execl"},
+  };
+  for (const auto& c : cases) {
+    for (const char* threads : {"1", "2"}) {
+      SCOPED_TRACE(c.check + ", " + threads + " workers");
+      TempDir dir;
+      const std::string xml = dir.file("test.xml");
+      ChildSpec spec;
+      spec.path = E2E_STOP_PROBE_PATH;
+      spec.env = base_environment();
+      spec.env.push_back("XML_OUTPUT_FILE=" + xml);
+      spec.timeout = 30s;
+      spec.args = {"stop", std::string("--test-threads=") + threads, "--exact", "blocks::passes",
+                   c.check};
+      const ChildResult r = run_child(spec);
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_TRUE(xml_well_formed(xml));
+      const std::string doc = read_file(xml);
+      EXPECT_NE(doc.find("name=\"" + c.check + "\" time=\"0\"><failure message=\"" + c.message +
+                         "\" type=\"assert\"/>"),
+                std::string::npos)
+          << doc;
+      EXPECT_TRUE(doc.ends_with("</testsuite></testsuites>\n")) << doc;
+    }
+  }
+}
+
+// A check that calls std::terminate, on its own thread or on one it started: standard output and
+// standard error are what they are without the file (the captured bytes, then the failure text,
+// then the abort), and the document is whole, with the check failed by the terminate's text and
+// its captured bytes; on one worker and on several.
+TEST(TestEnvironment, JunitFileIsWholeAfterTerminate) {
+  if (SANITIZED) GTEST_SKIP() << "the runner leaves ends of the process to the sanitizer";
+  const struct {
+    std::string check;
+    std::string message;
+    std::string captured;
+  } cases[] = {
+      {"terminates_in_thread", "std::terminate was called without an active exception",
+       "printed by the check]]>&#xA;<![CDATA[printed by the started thread]]>&#xA;<![CDATA["},
+      {"throws_through_noexcept",
+       "std::terminate was called with an uncaught exception of type `std::runtime_error`: the "
+       "resource went away",
+       "printed before the throw]]>&#xA;<![CDATA["},
+  };
+  for (const auto& c : cases) {
+    for (const char* threads : {"1", "2"}) {
+      SCOPED_TRACE(c.check + ", " + threads + " workers");
+      TempDir dir;
+      const std::string xml = dir.file("test.xml");
+      ChildSpec spec;
+      spec.path = E2E_FAULT_PROBE_PATH;
+      spec.env = base_environment();
+      spec.timeout = 30s;
+      spec.args = {"fault", std::string("--test-threads=") + threads, "--exact", "fault::passes",
+                   "fault::" + c.check};
+      const ChildResult plain = run_child(spec);
+      spec.env.push_back("XML_OUTPUT_FILE=" + xml);
+      const ChildResult r = run_child(spec);
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_EQ(r.signal, SIGABRT);
+      if (std::string(threads) == "1") {
+        EXPECT_EQ(normalise(r.out), normalise(plain.out));
+        EXPECT_EQ(normalise(r.err), normalise(plain.err));
+      }
+      EXPECT_TRUE(xml_well_formed(xml));
+      const std::string doc = read_file(xml);
+      EXPECT_NE(doc.find("<testcase classname=\"unknown\" name=\"fault::" + c.check +
+                         "\" time=\"0\"><failure message=\"" + c.message +
+                         "\" type=\"assert\"/><system-out><![CDATA[" + c.captured),
+                std::string::npos)
+          << doc;
+      EXPECT_TRUE(doc.ends_with("</testsuite></testsuites>\n")) << doc;
+    }
+  }
+}
+
+// A run that stops on a failure of standard output (a full disk, a reader gone) or of the log
+// file still leaves a whole document, holding the results handled before the failure, or none
+// when it stopped before the first; the status and the error on standard error are those of the
+// failure; on one worker and on several.
+TEST(TestEnvironment, JunitFileIsWholeAfterAnOutputFailure) {
+  const struct {
+    std::string name;
+    Stream out;
+    std::vector<std::string> args;
+    std::string error;
+    std::size_t results;  // the document's test cases
+  } cases[] = {
+      {"standard output on /dev/full",
+       Stream::DevFull,
+       {},
+       "No space left on device (os error 28)",
+       0},
+      {"standard output without reader", Stream::BrokenPipe, {}, "Broken pipe (os error 32)", 0},
+      {"log file on /dev/full",
+       Stream::Pipe,
+       {"--logfile", "/dev/full"},
+       "No space left on device (os error 28)",
+       1},
+  };
+  for (const auto& c : cases) {
+    for (const char* threads : {"1", "4"}) {
+      SCOPED_TRACE(c.name + ", " + threads + " workers");
+      TempDir dir;
+      const std::string xml = dir.file("test.xml");
+      std::vector<std::string> args = {std::string("--test-threads=") + threads};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const ChildResult r = run_program(E2E_SCENERY_BAKE_PATH, "scenery-bake", args,
+                                        {"XML_OUTPUT_FILE=" + xml}, c.out);
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_EQ(r.exit_status, 101);
+      const std::string deprecated = c.args.empty() ? "" : "warning: `--logfile` is deprecated";
+      EXPECT_EQ(r.err, deprecated + "error: io error when listing tests: " + c.error + "\n");
+      // Stopped before any result, the run leaves no document that would read as one that
+      // failed nothing; the build system writes its own.
+      if (c.results == 0) {
+        EXPECT_FALSE(std::filesystem::exists(xml));
+        continue;
+      }
+      EXPECT_TRUE(xml_well_formed(xml));
+      const std::string doc = read_file(xml);
+      EXPECT_NE(doc.find("<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" "
+                         "failures=\"0\" tests=\"16\" skipped=\"0\" >"),
+                std::string::npos)
+          << doc;
+      std::size_t results = 0;
+      for (std::size_t at = doc.find("<testcase "); at != std::string::npos;
+           at = doc.find("<testcase ", at + 1)) {
+        ++results;
+      }
+      EXPECT_EQ(results, c.results) << doc;
+      EXPECT_TRUE(doc.ends_with("<system-out/><system-err/></testsuite></testsuites>\n")) << doc;
+    }
+  }
+}
+
 // The build system's filter is one more filter, as a free argument would be.
 TEST(TestEnvironment, FilterIsOneMoreFilter) {
   // Alone, its run is the golden scenery-bake/testbridge_filter.

@@ -1,6 +1,6 @@
 // A check program for the tests of runs that stop short: checks that crash together, checks that
 // crash on threads they started or in the middle of a line, and checks that block until the run
-// is interrupted. Run by the
+// is interrupted, one of them after printing more than a pipe holds. Run by the
 // real runner; STOP_PROBE_LONG_MS shortens the long-running period, STOP_PROBE_TOGETHER says how
 // many crashing checks wait for each other, STOP_PROBE_OWN_HUP installs a SIGHUP handler of the
 // program's own before the run.
@@ -133,6 +133,15 @@ void blocks_b() { block(); }
 
 constexpr std::size_t BLOCKS_C_LINE = __LINE__ + 1;
 void blocks_c() { block(); }
+
+// Prints more than a pipe holds, then blocks: its report does not fit into a pipe that nobody
+// reads.
+constexpr std::size_t PRINTS_MUCH_LINE = __LINE__ + 1;
+void prints_much() {
+  const std::string line(1023, 'x');
+  for (int i = 0; i < 256; ++i) checkrun::print(line + "\n");
+  block();
+}
 
 // Blocks every signal on its thread, so that its stack cannot be taken.
 constexpr std::size_t MASKED_LINE = __LINE__ + 1;
@@ -281,6 +290,7 @@ std::vector<checkrun::CheckDescriptor> registry() {
       descriptor("blocks", "c", BLOCKS_C_LINE, blocks_c),
       descriptor("blocks", "masks_signals", MASKED_LINE, masks_signals),
       descriptor("blocks", "passes", PASSES_LINE, passes),
+      descriptor("blocks", "prints_much", PRINTS_MUCH_LINE, prints_much),
       descriptor("exits", "capital_exit", CAPITAL_EXIT_LINE, exits_by_capital_exit),
       descriptor("exits", "exec", EXEC_LINE, exits_by_exec),
       descriptor("exits", "forked_thread", FORKED_THREAD_LINE, exits_in_forked_thread),

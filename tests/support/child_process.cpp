@@ -219,7 +219,12 @@ ChildResult run_child(const ChildSpec& spec) {
       }
       const bool reader_leaves = is_out && spec.stop_reading_after &&
                                  result.out.find(*spec.stop_reading_after) != std::string::npos;
-      if (n <= 0 || reader_leaves) {
+      const bool reader_stalls = is_out && n > 0 && spec.stall_reading_after &&
+                                 result.out.find(*spec.stall_reading_after) != std::string::npos;
+      if (reader_stalls) {
+        // Left open and unread until the child has ended.
+        fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
+      } else if (n <= 0 || reader_leaves) {
         close_fd(is_out ? out.read : err.read);
         fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
       } else {

@@ -31,6 +31,9 @@ struct ChildSpec {
   Stream err = Stream::Pipe;
   /// With out == Pipe: the reader closes its end as soon as the output holds this text.
   std::optional<std::string> stop_reading_after;
+  /// With out == Pipe: the reader stops reading, its end left open, as soon as the output holds
+  /// this text, so that the child's writes block once the pipe is full.
+  std::optional<std::string> stall_reading_after;
   /// Run as this user and group (the caller must be root), with at most `max_processes`
   /// processes and threads for that user.
   std::optional<uid_t> user;

@@ -1,4 +1,4 @@
-// Creating and removing temporary directories; whole-file reads and writes.
+// Creating and removing temporary directories; whole-file reads and writes; the XML check.
 #include "tests/support/temp_dir.hpp"
 
 #include <stdlib.h>
@@ -30,6 +30,12 @@ void write_file(const std::filesystem::path& path, std::string_view bytes) {
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool xml_well_formed(const std::filesystem::path& path) {
+  if (!std::filesystem::exists(path)) return false;
+  const std::string command = "xmllint --noout '" + path.string() + "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
 }
 
 }  // namespace testsupport

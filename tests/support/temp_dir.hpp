@@ -1,4 +1,4 @@
-// A temporary directory for one test, and whole-file reads and writes.
+// A temporary directory for one test, whole-file reads and writes, and the XML check of a file.
 #ifndef TESTS_SUPPORT_TEMP_DIR_HPP
 #define TESTS_SUPPORT_TEMP_DIR_HPP
 
@@ -30,6 +30,10 @@ void write_file(const std::filesystem::path& path, std::string_view bytes);
 
 /// The whole file, or the empty string when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
+
+/// Whether `xmllint --noout` takes the file as well-formed XML; false when it does not, and when
+/// the file or the tool is missing.
+bool xml_well_formed(const std::filesystem::path& path);
 
 }  // namespace testsupport
 
