@@ -3,10 +3,14 @@
 // and with four, and the witness check's result stays right.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/support/child_process.hpp"
@@ -88,6 +92,44 @@ TEST(HostileOutput, JsonLinesParse) {
     EXPECT_EQ(said,
               "[('hostile::colour_codes', 'failed'), ('hostile::control_bytes', 'failed'), "
               "('hostile::noncharacters', 'failed'), ('hostile::witness', 'ok')]\n");
+  }
+}
+
+// Two runs writing one log file at the same time put their lines between each other's, never
+// over them: every line of the file is a whole result line.
+TEST(SharedLogFile, ConcurrentRunsKeepTheirLinesWhole) {
+  for (const char* threads : THREADS) {
+    SCOPED_TRACE(threads);
+    const testsupport::TempDir dir;
+    const std::string log = dir.file("shared.log");
+    // The two runs write different lines, so that a line written over another shows.
+    const auto run = [&](std::vector<std::string> more) {
+      testsupport::ChildSpec spec;
+      spec.path = MANY_CHECKS_PATH;
+      spec.args = {MANY_CHECKS_PATH, threads, "--logfile", log};
+      spec.args.insert(spec.args.end(), more.begin(), more.end());
+      spec.env = testsupport::environment_with({{"CHECKRUN_CHECK_THREADS", std::nullopt}});
+      return testsupport::run_child(spec);
+    };
+    ChildResult first;
+    std::thread other([&] { first = run({}); });
+    const ChildResult second = run({"--skip", "many::rows::1"});
+    other.join();
+    EXPECT_EQ(first.exit_status, 0) << first.err;
+    EXPECT_EQ(second.exit_status, 0) << second.err;
+    std::istringstream lines(testsupport::read_file(log));
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+      const std::string_view number = std::string_view(line).substr(
+          std::min<std::size_t>(line.size(), std::string_view("ok many::rows::").size()));
+      ASSERT_TRUE(line.starts_with("ok many::rows::") && !number.empty() &&
+                  number.find_first_not_of("0123456789") == std::string_view::npos)
+          << "line " << count << ": " << line;
+    }
+    // The later run's truncation may drop lines the other wrote before it, never its own: the
+    // second run writes 889 lines, the first 2000.
+    EXPECT_GE(count, 889u);
+    EXPECT_LE(count, 2889u);
   }
 }
 
