@@ -272,12 +272,16 @@ std::string backtrace_note_line() {
 }
 
 std::string current_exception_text() {
-  std::string text = "`" + demangled_type_name(abi::__cxa_current_exception_type()) + "`";
+  const std::string type = demangled_type_name(abi::__cxa_current_exception_type());
+  std::string text = "`" + type + "`";
   try {
     throw;
   } catch (const std::exception& error) {
-    text += ": ";
-    text += error.what();
+    // A what() that only repeats the type's name ("std::bad_alloc") says nothing more.
+    if (type != error.what()) {
+      text += ": ";
+      text += error.what();
+    }
   } catch (...) {
   }
   return text;

@@ -46,7 +46,8 @@ void write_failure_text_of(std::string_view thread, pid_t thread_id, const Sourc
                            std::optional<std::size_t> interrupted);
 
 /// The exception being handled, for failure messages: its type between back-ticks, then ": " and
-/// its what() text when it derives from std::exception ("`std::out_of_range`: bad index").
+/// its what() text when it derives from std::exception ("`std::out_of_range`: bad index") and
+/// that text is not the type's name again ("`std::bad_alloc`").
 /// Call only inside a catch block.
 std::string current_exception_text();
 

@@ -31,11 +31,11 @@ const char* const THREADS[] = {"--test-threads=1", "--test-threads=4"};
 const std::string THROWS_TEXT =
     "\nthread 'memory::holds_all_and_throws' (TID) failed at "
     "tests/programs/out_of_memory.cpp:32:1:\n"
-    "check threw an exception of type `std::bad_alloc`: std::bad_alloc\n";
+    "check threw an exception of type `std::bad_alloc`\n";
 const std::string STEP_TEXT =
     "\nthread 'memory::holds_all_and_fails_a_step' (TID) failed at "
     "tests/programs/out_of_memory.cpp:38:1:\n"
-    "check threw an exception of type `std::bad_alloc`: std::bad_alloc\n";
+    "check threw an exception of type `std::bad_alloc`\n";
 const std::string NOTE =
     "note: run with `CHECKRUN_BACKTRACE=1` environment variable to display a backtrace\n";
 
@@ -127,9 +127,7 @@ TEST(OutOfMemory, JunitDocumentsAreFinished) {
       EXPECT_NE(document.find("name=\"memory::witness\" time=\"0\"/>"), std::string::npos)
           << document;
       EXPECT_EQ(count_of(document, "<failure type=\"assert\"/>"), 2U) << document;
-      EXPECT_EQ(count_of(document,
-                         "<![CDATA[check threw an exception of type `std::bad_alloc`: "
-                         "std::bad_alloc]]>"),
+      EXPECT_EQ(count_of(document, "<![CDATA[check threw an exception of type `std::bad_alloc`]]>"),
                 2U)
           << document;
       EXPECT_TRUE(document.ends_with("</testsuite></testsuites>\n")) << document;
@@ -157,7 +155,7 @@ TEST(OutOfMemory, JsonEventsAreFinished) {
     const auto [status, said] = run_tool(
         "python3 -c 'import json,sys\n"
         "events = [json.loads(l) for l in open(sys.argv[1], encoding=\"utf-8\")]\n"
-        "text = \"check threw an exception of type `std::bad_alloc`: std::bad_alloc\\n\"\n"
+        "text = \"check threw an exception of type `std::bad_alloc`\\n\"\n"
         "done = sorted((e[\"name\"], e[\"event\"], text in e.get(\"stdout\", \"\"))\n"
         "              for e in events if e[\"type\"] == \"test\" and e[\"event\"] != "
         "\"started\")\n"
