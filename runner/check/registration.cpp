@@ -111,6 +111,7 @@ CheckDescriptor CheckRegistration::descriptor() const {
   // A compiler that gives no column gives none for the span's end either.
   check.end_col = site_.pos.col == 0 ? 0 : site_.pos.col + MACRO_TEXT_LENGTH + arguments_.size();
   check.entry = entry_;
+  check.kind = option_.kind;
   check.ignore = option_.ignore;
   if (option_.ignore && option_.reason != nullptr) check.ignore_message = option_.reason;
   return check;

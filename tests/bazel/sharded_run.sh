@@ -86,8 +86,12 @@ bazel_test() {
 }
 
 shard_xml() { cat "bazel-testlogs/checks/shard_$1_of_3/test.xml"; }
-# The names of the test cases of a JUnit document, one a line.
-case_names() { grep -o '<testcase classname="[^"]*" name="[^"]*"' | sed 's/.* name="\(.*\)"/\1/'; }
+# The full names of the test cases of a JUnit document, one a line: a unit check's class name is
+# its name up to its last "::".
+case_names() {
+  grep -o '<testcase classname="[^"]*" name="[^"]*"' |
+    sed 's/<testcase classname="\(.*\)" name="\(.*\)"/\1::\2/'
+}
 
 # 1. Every check passes: the shards' documents are the runner's and share out every check once.
 if ! bazel_test passing sum::; then fail "the passing run failed (see $work/passing.out)"; fi
@@ -115,7 +119,7 @@ for shard in 1 2 3; do
   xml="$(shard_xml "$shard")"
   if [[ "$xml" == *'failures="1"'* ]]; then
     failed_shards=$((failed_shards + 1))
-    [[ "$xml" == *'name="sum_bad::wrong" time="0"><failure type="assert"/>'* ]] ||
+    [[ "$xml" == *'classname="sum_bad" name="wrong" time="0"><failure type="assert"/>'* ]] ||
       fail "shard $shard failed without naming sum_bad::wrong: ${xml:0:300}"
   elif [[ "$xml" != *'failures="0"'* ]]; then
     fail "shard $shard: no failure count in ${xml:0:200}"
@@ -130,7 +134,7 @@ grep -q 'TIMEOUT' "$work/timeout.out" || fail "Bazel does not report the timeout
 named=0
 for shard in 1 2 3; do
   xml="$(shard_xml "$shard")"
-  if [[ "$xml" =~ name=\"sleep::long_wait\"\ time=\"0\"\>\<failure\ message=\"interrupted\ by\ SIGTERM\ \(15\)\ after\ [0-9]+\.[0-9]\ s\" ]]; then
+  if [[ "$xml" =~ classname=\"sleep\"\ name=\"long_wait\"\ time=\"0\"\>\<failure\ message=\"interrupted\ by\ SIGTERM\ \(15\)\ after\ [0-9]+\.[0-9]\ s\" ]]; then
     named=$((named + 1))
     [[ "$xml" == *'</testsuite></testsuites>' ]] || fail "shard $shard: the document is not complete"
     echo "shard $shard test.xml: $xml"

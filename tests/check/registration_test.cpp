@@ -3,9 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Checks of this program, registered to show what their options make of them; never run.
+CHECKRUN_CHECK(plain_unit) {}
+CHECKRUN_CHECK(soak, checkrun::integration) {}
+CHECKRUN_CHECK(soak_ignored, checkrun::integration, checkrun::ignored("no rig")) {}
+CHECKRUN_CHECK(ignored_soak, checkrun::ignored("no rig"), checkrun::integration) {}
+CHECKRUN_CHECK(ignored_plainly, checkrun::ignored) {}
+struct Row {
+  const char* label;
+};
+const Row ROWS[] = {{"first"}};
+CHECKRUN_CASES(rows, ROWS, row) { static_cast<void>(row); }
 
 namespace checkrun {
 namespace {
@@ -79,6 +93,50 @@ TEST(SortedChecks, NamesBothPlacesOfATwin) {
   EXPECT_EQ(sorted.error(),
             "two checks are named `a::twin`: one at checks/names.cpp:3:1, one at "
             "checks/names.cpp:9:1");
+}
+
+struct OptionCase {
+  std::string_view name;
+  CheckKind kind;
+  bool ignore;
+  std::optional<std::string> reason;
+};
+
+TEST(RegisteredChecks, TakeTheirKindAndIgnoringFromTheirOptionsInAnyOrder) {
+  const OptionCase cases[] = {
+      {"registration_test::plain_unit", CheckKind::Unit, false, std::nullopt},
+      {"registration_test::soak", CheckKind::Integration, false, std::nullopt},
+      {"registration_test::soak_ignored", CheckKind::Integration, true, "no rig"},
+      {"registration_test::ignored_soak", CheckKind::Integration, true, "no rig"},
+      {"registration_test::ignored_plainly", CheckKind::Unit, true, std::nullopt},
+      {"registration_test::rows::first", CheckKind::Unit, false, std::nullopt},
+  };
+  const std::vector<CheckDescriptor> checks = registered_checks();
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    const auto found = std::find_if(checks.begin(), checks.end(),
+                                    [&](const CheckDescriptor& d) { return d.name == c.name; });
+    ASSERT_NE(found, checks.end());
+    EXPECT_EQ(found->kind, c.kind);
+    EXPECT_EQ(found->ignore, c.ignore);
+    EXPECT_EQ(found->ignore_message, c.reason);
+  }
+}
+
+TEST(ProgramChecks, HandWrittenChecksKeepTheKindTheySet) {
+  std::vector<CheckDescriptor> hand(3);
+  hand[0].name = "hand::unknown";
+  hand[1].name = "hand::documentation";
+  hand[1].kind = CheckKind::Documentation;
+  hand[2].name = "hand::integration";
+  hand[2].kind = CheckKind::Integration;
+  const std::vector<CheckDescriptor> checks = program_checks(hand);
+  for (const CheckDescriptor& want : hand) {
+    const auto found = std::find_if(checks.begin(), checks.end(),
+                                    [&](const CheckDescriptor& d) { return d.name == want.name; });
+    ASSERT_NE(found, checks.end()) << want.name;
+    EXPECT_EQ(found->kind, want.kind) << want.name;
+  }
 }
 
 }  // namespace

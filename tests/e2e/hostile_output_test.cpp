@@ -56,7 +56,8 @@ TEST(HostileOutput, JunitDocumentsAreWellFormed) {
     const std::string file = dir.file("test.xml");
     const ChildResult r = run_hostile({"--format", "junit", threads}, file);
     EXPECT_EQ(r.exit_status, 101) << r.err;
-    EXPECT_NE(r.out.find("name=\"hostile::witness\" time=\"0\"/>"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("classname=\"hostile\" name=\"witness\" time=\"0\"/>"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("failures=\"3\""), std::string::npos) << r.out;
     const std::string out_path = dir.file("stdout.xml");
     testsupport::write_file(out_path, r.out);

@@ -154,7 +154,7 @@ TEST(HostileStdio, JunitReportIsWholeAndWellFormed) {
       expect_whole_run(r, c.check, dir);
       EXPECT_NE(r.out.find(R"(failures="1" tests="3")"), std::string::npos) << r.out;
       EXPECT_NE(r.out.find(FAILING_WITNESS_XML), std::string::npos) << r.out;
-      EXPECT_NE(r.out.find(R"(<testcase classname="unknown" name="stdio::witness_passes")"),
+      EXPECT_NE(r.out.find(R"(<testcase classname="stdio" name="witness_passes")"),
                 std::string::npos)
           << r.out;
       if (have_xmllint()) {

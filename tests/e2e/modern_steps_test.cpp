@@ -115,7 +115,7 @@ TEST(ModernSteps, StepsThatGoOnInEachFormat) {
   EXPECT_EQ(junit.exit_status, 101);
   const std::string junit_out = masked(junit.out);
   EXPECT_NE(junit_out.find("failures=\"1\" tests=\"1\""), std::string::npos) << junit_out;
-  EXPECT_NE(junit_out.find("<testcase classname=\"unknown\" name=\"" + name +
+  EXPECT_NE(junit_out.find("<testcase classname=\"modern\" name=\"goes_on_after_two_failures"
                            "\" time=\"0\"><failure type=\"assert\"/><system-out><![CDATA[]]>&#xA;<!"
                            "[CDATA[thread 'modern::goes_on_after_two_failures' (TID) failed at " +
                            SOURCE + ":72:3:]]>"),

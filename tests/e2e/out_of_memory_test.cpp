@@ -124,7 +124,8 @@ TEST(OutOfMemory, JunitDocumentsAreFinished) {
     for (const std::string& path : {out_path, file}) {
       const std::string document = testsupport::read_file(path);
       EXPECT_NE(document.find("failures=\"2\" tests=\"3\""), std::string::npos) << document;
-      EXPECT_NE(document.find("name=\"memory::witness\" time=\"0\"/>"), std::string::npos)
+      EXPECT_NE(document.find("classname=\"memory\" name=\"witness\" time=\"0\"/>"),
+                std::string::npos)
           << document;
       EXPECT_EQ(count_of(document, "<failure type=\"assert\"/>"), 2U) << document;
       EXPECT_EQ(count_of(document, "<![CDATA[check threw an exception of type `std::bad_alloc`]]>"),

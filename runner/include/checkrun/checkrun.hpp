@@ -6,6 +6,8 @@
 //   CHECKRUN_CHECK(id) { body }                     the check "module::id"
 //   CHECKRUN_CHECK(id, checkrun::ignored) { body }  skipped unless ignored checks are asked for;
 //                                                   checkrun::ignored("reason") shows the reason
+//   CHECKRUN_CHECK(id, checkrun::integration)       of the integration kind (else the unit kind);
+//                                                   options combine in any order
 //   CHECKRUN_CASES(id, rows, row) { body }          one check per row, "module::id::label"
 //
 // Step macros: each reports the position of its name and takes an optional message last.
@@ -52,7 +54,7 @@
 //
 // Types
 //   CheckDescriptor, CheckKind, ShouldFail, CheckFn, CaseFn   checkrun/check_descriptor.hpp
-//   CheckOption, ignored                                      checkrun/check_option.hpp
+//   CheckOption, ignored, integration                         checkrun/check_option.hpp
 //   SourcePos                                                 checkrun/source_pos.hpp
 //   debug_formatter<T>                                        checkrun/debug_formatter.hpp
 //   RunPresets                                                here, beside run_main
@@ -120,7 +122,8 @@
 /// relative to the source root, and its span covers `CHECKRUN_CHECK(identifier)`. Checks
 /// register during static initialisation. CHECKRUN_CHECK(identifier, checkrun::ignored) and
 /// CHECKRUN_CHECK(identifier, checkrun::ignored("reason")) define a check that is skipped
-/// unless ignored checks are asked for.
+/// unless ignored checks are asked for. A check is of the unit kind, or of the integration kind
+/// with checkrun::integration; the options after the identifier combine in any order.
 #define CHECKRUN_CHECK CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CHECK
 
 /// Defines a table check, one check per row of `rows` (any range visible at namespace scope,
