@@ -119,10 +119,25 @@ CheckDescriptor CheckRegistration::descriptor() const {
 
 }  // namespace detail
 
+std::vector<CheckDescriptor> one_per_site(std::vector<CheckDescriptor> checks) {
+  const auto site = [](const CheckDescriptor& c) {
+    return std::tie(c.name, c.source_path, c.start_line, c.start_col, c.case_index);
+  };
+  std::sort(checks.begin(), checks.end(),
+            [&](const CheckDescriptor& a, const CheckDescriptor& b) { return site(a) < site(b); });
+  checks.erase(std::unique(checks.begin(), checks.end(),
+                           [&](const CheckDescriptor& a, const CheckDescriptor& b) {
+                             return site(a) == site(b);
+                           }),
+               checks.end());
+  return checks;
+}
+
 std::vector<CheckDescriptor> registered_checks() {
   std::vector<CheckDescriptor> checks;
   for (const detail::CheckRegistration* r = first_registration; r != nullptr; r = r->next())
     r->append_descriptors(checks);
+  checks = one_per_site(std::move(checks));
   // A backtrace through a check's body names the check, not the function its macro made.
   set_function_namer(registered_check_name);
   return checks;

@@ -10,8 +10,12 @@
 
 namespace checkrun {
 
-/// The checks of this program defined with CHECKRUN_CHECK, in no particular order.
+/// The checks of this program defined with CHECKRUN_CHECK, each once, in no particular order.
 std::vector<CheckDescriptor> registered_checks();
+
+/// `checks` with one of each set that share their name, position and row: the registrations that
+/// one check in a header makes in each source file that includes it.
+std::vector<CheckDescriptor> one_per_site(std::vector<CheckDescriptor> checks);
 
 /// `checks` in ascending byte order of their names (equal names by position); or a message: when
 /// a name is not text (not well-formed UTF-8, or holding a control character), naming the

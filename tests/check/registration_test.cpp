@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/check/shared_checks.hpp"
+
 // Checks of this program, registered to show what their options make of them; never run.
 CHECKRUN_CHECK(plain_unit) {}
 CHECKRUN_CHECK(soak, checkrun::integration) {}
@@ -137,6 +139,57 @@ TEST(ProgramChecks, HandWrittenChecksKeepTheKindTheySet) {
     ASSERT_NE(found, checks.end()) << want.name;
     EXPECT_EQ(found->kind, want.kind) << want.name;
   }
+}
+
+TEST(RegisteredChecks, AHeaderIncludedByTwoFilesRegistersItsChecksOnceUnderItsStem) {
+  const std::vector<CheckDescriptor> checks = registered_checks();
+  for (std::string_view name : {"shared_checks::capacity_one", "shared_checks::sizes::first",
+                                "shared_checks::sizes::second", "elsewhere::own"}) {
+    EXPECT_EQ(std::count_if(checks.begin(), checks.end(),
+                            [&](const CheckDescriptor& d) { return d.name == name; }),
+              1)
+        << name;
+  }
+  // The file that defines a module name includes the header: its checks keep the header's stem.
+  EXPECT_EQ(
+      std::count_if(checks.begin(), checks.end(),
+                    [](const CheckDescriptor& d) { return d.name.rfind("elsewhere::", 0) == 0; }),
+      1);
+  EXPECT_TRUE(sorted_checks(checks).has_value());
+}
+
+TEST(OnePerSite, KeepsOneOfEachNamePositionAndRow) {
+  const auto row = [](std::string name, std::size_t line, std::size_t index) {
+    CheckDescriptor check = check_at(std::move(name), line);
+    check.case_index = index;
+    return check;
+  };
+  struct Case {
+    const char* what;
+    std::vector<CheckDescriptor> checks;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"one check from two files", {check_at("h::a", 4), check_at("h::a", 4)}, 1},
+      {"three files and another check",
+       {check_at("h::a", 4), check_at("h::b", 5), check_at("h::a", 4), check_at("h::a", 4)},
+       2},
+      {"two checks of one name", {check_at("h::a", 4), check_at("h::a", 9)}, 2},
+      {"two rows of one label", {row("h::t::x", 4, 0), row("h::t::x", 4, 1)}, 2},
+      {"two rows of one label, from two files",
+       {row("h::t::x", 4, 0), row("h::t::x", 4, 1), row("h::t::x", 4, 1), row("h::t::x", 4, 0)},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(one_per_site(c.checks).size(), c.kept);
+  }
+  // Two different checks of one name still stop the program.
+  const auto twins = sorted_checks(one_per_site({check_at("h::a", 9), check_at("h::a", 4)}));
+  ASSERT_FALSE(twins.has_value());
+  EXPECT_EQ(twins.error(),
+            "two checks are named `h::a`: one at checks/names.cpp:4:1, one at "
+            "checks/names.cpp:9:1");
 }
 
 }  // namespace

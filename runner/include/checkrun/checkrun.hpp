@@ -61,7 +61,8 @@
 //
 // Defined before this header is included
 //   CHECKRUN_MODULE       the module name of the file's checks, a string literal (without it,
-//                         the file's stem: "math" in math.cpp)
+//                         the file's stem: "math" in math.cpp); a header's checks take the
+//                         header's stem and register once however many files include it
 //   CHECKRUN_SOURCE_ROOT  the root that failure positions are relative to (the build sets it)
 //
 // Example:
@@ -139,9 +140,13 @@
 /// listing and reports see each row as a check of its own.
 #define CHECKRUN_CASES CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CASES
 
-// The module name of this file's checks: CHECKRUN_MODULE as the file defines it before it
-// includes this header, else none (the checks then take the file's stem).
-#ifdef CHECKRUN_MODULE
+// The module name of this file's checks: CHECKRUN_MODULE as the compiled file defines it before
+// it includes this header, else none (the checks then take the file's stem). Checks in a header
+// always take the header's stem.
+#if defined(CHECKRUN_MODULE) && defined(__BASE_FILE__)
+#define CHECKRUN_DETAIL_MODULE_NAME \
+  ::checkrun::detail::module_in(std::string_view(CHECKRUN_MODULE), __FILE__, __BASE_FILE__)
+#elif defined(CHECKRUN_MODULE)
 #define CHECKRUN_DETAIL_MODULE_NAME std::string_view(CHECKRUN_MODULE)
 #else
 #define CHECKRUN_DETAIL_MODULE_NAME std::string_view()

@@ -29,6 +29,14 @@ constexpr std::string_view file_stem(std::string_view path) {
   return path;
 }
 
+/// The module name of the checks written in `file`: `module` (CHECKRUN_MODULE) in the file being
+/// compiled, none in a header it includes, whose checks then take the header's stem whichever
+/// file includes it, and so are one check however many files do.
+constexpr std::string_view module_in(std::string_view module, std::string_view file,
+                                     std::string_view compiled) {
+  return file == compiled ? module : std::string_view();
+}
+
 /// Where a CHECKRUN_CHECK stands: its position and its module name (the file's stem when the
 /// file names none).
 struct CheckSite {
