@@ -23,10 +23,12 @@ void SectionRuns::begin_run() noexcept {
   progressed_ = false;
 }
 
-bool SectionRuns::more_runs() const noexcept {
+bool SectionRuns::more_runs(bool returned) noexcept {
+  body_walked_ = body_walked_ || returned;
   if (!progressed_) return false;
-  // A run that an exception ended inside a section never reached what follows that section.
-  if (unwound_ != NONE) return true;
+  // A run that an exception ended inside a section never reached what follows that section,
+  // unless an earlier run did.
+  if (unwound_ != NONE && !body_walked_) return true;
   for (const Section& section : sections_) {
     if (section.parent == NONE && !section.finished) return true;
   }
@@ -43,7 +45,7 @@ bool SectionRuns::enter(std::string_view name) {
          (sections_[index].parent != current_ || sections_[index].name != name)) {
     ++index;
   }
-  if (index == sections_.size()) sections_.push_back(Section{name, current_, false, false});
+  if (index == sections_.size()) sections_.push_back(Section{name, current_, false, false, false});
   bool& entered = current_ == NONE ? body_entered_ : sections_[current_].entered_inner;
   if (entered || sections_[index].finished) return false;
   entered = true;
@@ -54,26 +56,25 @@ bool SectionRuns::enter(std::string_view name) {
 
 void SectionRuns::leave(bool unwinding) noexcept {
   Section& section = sections_[current_];
-  if (unwinding) {
-    // Only the innermost section is finished: its enclosing ones may hold sections after it that
-    // no run has reached yet.
-    if (unwound_ == NONE) {
-      section.finished = true;
-      progressed_ = true;
-      unwound_ = current_;
+  bool finished = true;
+  if (unwinding && unwound_ == NONE) {
+    // The innermost section an exception leaves is finished: the rest of it cannot run.
+    unwound_ = current_;
+  } else if (unwinding && !section.walked) {
+    // An enclosing one that no run has gone through may hold sections after this run's path.
+    finished = false;
+  } else if (section.entered_inner) {
+    for (const Section& inner : sections_) {
+      if (inner.parent == current_ && !inner.finished) finished = false;
     }
-  } else {
-    bool finished = true;
-    if (section.entered_inner) {
-      for (const Section& inner : sections_) {
-        if (inner.parent == current_ && !inner.finished) finished = false;
-      }
-    }
-    if (finished) {
-      section.finished = true;
-      progressed_ = true;
-    }
+  }
+  if (!unwinding) {
+    section.walked = true;
     unwound_ = NONE;
+  }
+  if (finished) {
+    section.finished = true;
+    progressed_ = true;
   }
   current_ = section.parent;
 }

@@ -13,9 +13,10 @@ namespace checkrun {
 /// The sections of one check's body over all its runs, on the thread that runs the body: while
 /// it lives, CHECKRUN_SECTION on this thread asks it. Each run enters, at each depth, the first
 /// section not yet finished and skips the others, so each run follows one path; a section is
-/// finished once every section found inside it is, or once a run that entered it entered none
-/// inside it, or once an exception left it from within (the rest of it cannot run). A body
-/// without sections runs once and this allocates nothing.
+/// finished once every section found inside it is (all of them are known once a run has gone
+/// through it to its end), or once a run that entered it entered none inside it, or once an
+/// exception left it from within (the rest of it cannot run). A body without sections runs once
+/// and this allocates nothing.
 class SectionRuns {
  public:
   SectionRuns() noexcept;
@@ -25,11 +26,12 @@ class SectionRuns {
 
   /// Starts a run of the body: no section entered yet.
   void begin_run() noexcept;
-  /// After a run: whether the body is to run again, for a section not yet finished or, after a
-  /// run that an exception ended inside a section, for any that run did not reach. A run that
-  /// finished no section (one that failed before its first section, say) ends them, so that a
-  /// body that never reaches its sections again does not run forever.
-  bool more_runs() const noexcept;
+  /// After a run, `returned` when the body came back: whether the body is to run again, for a
+  /// section not yet finished or, after a run that an exception ended inside a section, for any
+  /// that no run has reached yet. A run that finished no section (one that failed before its
+  /// first section, say) ends them, so that a body that never reaches its sections again does
+  /// not run forever.
+  bool more_runs(bool returned) noexcept;
   /// Takes the path that the last exception left from as the current one, so that the failure
   /// text of an exception that escaped the body names its section; begin_run undoes it.
   void show_unwound_path() noexcept;
@@ -47,12 +49,14 @@ class SectionRuns {
     std::size_t parent;  // NONE: directly in the body
     bool finished;
     bool entered_inner;  // this run entered a section inside it
+    bool walked;         // a run went through it to its end: every section inside it is known
   };
 
   std::vector<Section> sections_;
   std::size_t current_ = NONE;  // the innermost section entered, NONE: none
   std::size_t unwound_ = NONE;  // the innermost section an exception is leaving
   bool body_entered_ = false;   // this run entered a section directly in the body
+  bool body_walked_ = false;    // a run came back from the body: every section in it is known
   bool progressed_ = false;     // this run finished a section
   SectionRuns* previous_;
 };

@@ -58,8 +58,10 @@ bool call_entry(const CheckDescriptor& check) {
   bool returned = true;
   do {
     sections.begin_run();
-    returned = call_entry_once(check, sections) && returned;
-  } while (sections.more_runs());
+    const bool run_returned = call_entry_once(check, sections);
+    returned = returned && run_returned;
+    if (!sections.more_runs(run_returned)) break;
+  } while (true);
   return returned;
 }
 

@@ -66,6 +66,23 @@ void fails_between_inner_sections() {
   trace += "end|";
 }
 
+// A failure in the last inner section of one that an earlier run went through: the runs go on
+// with the next section, with no run of the enclosing one alone.
+void fails_in_last_inner_section() {
+  trace += "top ";
+  CHECKRUN_SECTION(a) {
+    trace += "a ";
+    CHECKRUN_SECTION(a1) { trace += "a1 "; }
+    CHECKRUN_SECTION(a2) {
+      trace += "a2 ";
+      fail_here();
+    }
+  }
+  CHECKRUN_SECTION(b) { trace += "b "; }
+  trace += "end|";
+}
+
+// An exception out of a section no run has gone through: one more run looks for what follows.
 void throwing_leaf() {
   trace += "top ";
   CHECKRUN_SECTION(a) {
@@ -160,6 +177,8 @@ const Case CASES[] = {
     {"failing_leaf", failing_leaf, Kind::Failed, "top a1 top a2 end|top b end|", 1},
     {"fails_between_inner_sections", fails_between_inner_sections, Kind::Failed,
      "top a1 top b end|", 1},
+    {"fails_in_last_inner_section", fails_in_last_inner_section, Kind::Failed,
+     "top a a1 end|top a a2 top b end|", 1},
     {"throwing_leaf", throwing_leaf, Kind::Failed, "top a1 top end|top b end|", 1},
     {"going_on_leaf", going_on_leaf, Kind::Failed, "top a end|top b end|", 1},
     {"fails_after_sections", fails_after_sections, Kind::Failed, "top a end|top b end|", 0},
