@@ -293,6 +293,12 @@ for p in registered_checks registered_checks_mixed registered_checks_messages; d
     --format json $one
   case_ "$p terse list" plain -- "$programs/$p" --list --format terse
 done
+# Sections: the runs of each check's body, and failure texts that name their sections.
+for fmt in pretty json junit; do
+  case_ "sections $fmt" plain -- "$programs/sections" --format "$fmt" $one
+done
+case_ "sections backtrace" plain CHECKRUN_BACKTRACE=1 -- "$programs/sections" $one \
+  --exact sections::ring_sections
 case_ "registered_checks exact" plain -- "$programs/registered_checks" $one --exact \
   named::module::alpha registered_checks_steps::steps_that_hold
 # A check whose name is not text (a row label with a line feed) stops the program first.

@@ -26,6 +26,7 @@
 #include "runner/check/memory_reserve.hpp"
 #include "runner/check/process_end.hpp"
 #include "runner/check/process_start.hpp"
+#include "runner/check/section.hpp"
 
 namespace checkrun {
 
@@ -86,18 +87,19 @@ std::string kernel_thread_name(std::string_view name) {
   return std::string(name.substr(0, end));
 }
 
-// The header "thread 'NAME' (TID) failed at PATH:LINE:COL:" and the message; with `of_check`, a
-// thread of no name of its own is named by its check: "thread '<unnamed>' of check NAME (TID)".
+// The header "thread 'NAME' (TID) failed at PATH:LINE:COL:", the message and the section line
+// (empty outside sections); with `of_check`, a thread of no name of its own is named by its
+// check: "thread '<unnamed>' of check NAME (TID)".
 void write_header_and_message(const Destination& out, std::string_view name, pid_t thread_id,
                               const SourcePos& pos, std::string_view message,
-                              std::string_view of_check = {}) {
+                              std::string_view of_check = {}, std::string_view section = {}) {
   const std::string tid = std::to_string(thread_id);
   const std::string line = std::to_string(pos.line);
   const std::string col = std::to_string(pos.col);
   const std::string_view of = of_check.empty() ? "" : " of check ";
-  const std::array<std::string_view, 19> pieces = {
+  const std::array<std::string_view, 20> pieces = {
       "\n",   "thread '", name, "'",  of,  of_check, " (",  tid,     ") ", FAILURE_VERB,
-      " at ", pos.path,   ":",  line, ":", col,      ":\n", message, "\n"};
+      " at ", pos.path,   ":",  line, ":", col,      ":\n", message, "\n", section};
   std::size_t total = 0;
   for (std::string_view piece : pieces) total += piece.size();
   if (total <= SINGLE_WRITE_LIMIT) {
@@ -237,7 +239,7 @@ void write_failure_text_as(const SourcePos& pos, std::string_view message, std::
   std::unique_lock<std::recursive_mutex> lock(failure_output_mutex(), std::defer_lock);
   if (!in_forked_child()) lock.lock();
   const Destination out{buffer};
-  write_header_and_message(out, name, ::gettid(), pos, message, of_check);
+  write_header_and_message(out, name, ::gettid(), pos, message, of_check, current_section_line());
   if (style == BacktraceStyle::Off) {
     if (note_pending.exchange(false)) out.write(backtrace_note_line());
     return;

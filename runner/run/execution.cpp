@@ -13,6 +13,7 @@
 #include "runner/check/failure.hpp"
 #include "runner/check/memory_reserve.hpp"
 #include "runner/check/outcome_text.hpp"
+#include "runner/check/section.hpp"
 #include "runner/worker/crash_guard.hpp"
 #include "runner/worker/worker.hpp"
 
@@ -23,11 +24,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Kind = CheckOutcome::Kind;
 
-// Calls the check's entry; true when it came back. An assertion that tripped has already
+// Calls the check's entry once; true when it came back. An assertion that tripped has already
 // written its failure text; any other exception gets one here, since nothing else would say
-// why the check failed. An allocation that fails in the check is the check's; one that fails
-// here afterwards may use the memory reserve, as the check may hold all there is.
-bool call_entry(const CheckDescriptor& check) {
+// why the check failed (naming the section it left). An allocation that fails in the check is
+// the check's; one that fails here afterwards may use the memory reserve, as the check may hold
+// all there is.
+bool call_entry_once(const CheckDescriptor& check, SectionRuns& sections) {
   const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
                       static_cast<std::uint32_t>(check.start_col)};
   try {
@@ -43,9 +45,24 @@ bool call_entry(const CheckDescriptor& check) {
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must unwind to its end
   } catch (...) {
+    sections.show_unwound_path();
     write_failure_text(pos, "check threw an exception of type " + current_exception_text());
     return false;
   }
+}
+
+// Calls the check's entry once for each innermost section of its body (once when it has none);
+// true when every run came back. A failed run does not keep the others from running.
+bool call_entry(const CheckDescriptor& check) {
+  SectionRuns sections;
+  bool returned = true;
+  do {
+    sections.begin_run();
+    const bool run_returned = call_entry_once(check, sections);
+    returned = returned && run_returned;
+    if (!sections.more_runs(run_returned)) break;
+  } while (true);
+  return returned;
 }
 
 }  // namespace

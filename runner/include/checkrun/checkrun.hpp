@@ -9,6 +9,8 @@
 //   CHECKRUN_CHECK(id, checkrun::integration)       of the integration kind (else the unit kind);
 //                                                   options combine in any order
 //   CHECKRUN_CASES(id, rows, row) { body }          one check per row, "module::id::label"
+//   CHECKRUN_SECTION(id) { block }                  in a body: a section; the body runs once
+//                                                   per innermost section (detail/section.hpp)
 //
 // Step macros: each reports the position of its name and takes an optional message last.
 //   stops the check                              | goes on; the check fails when it ends
@@ -113,6 +115,7 @@
 #include "checkrun/detail/debug_form.hpp"
 #include "checkrun/detail/macros.hpp"
 #include "checkrun/detail/registration.hpp"
+#include "checkrun/detail/section.hpp"
 #include "checkrun/detail/steps.hpp"
 #include "checkrun/source_pos.hpp"
 
