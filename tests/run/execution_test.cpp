@@ -483,6 +483,13 @@ TEST_F(Execution, SkipsWhileRunning) {
   }
 }
 
+// Outside a check there is nothing to skip: the runner's failure, at the call.
+TEST(SkipOutsideACheck, EndsTheProcessWithItsFailureText) {
+  EXPECT_EXIT(skip("no device"), ::testing::ExitedWithCode(101),
+              "failed at tests/run/execution_test.cpp:[0-9]+:[0-9]+:\ncheckrun::skip was called "
+              "outside a check: no device\n");
+}
+
 struct ClassifyCase {
   const char* label;
   ShouldFail should_fail;
