@@ -348,6 +348,13 @@ case_ "capture_threads_program stdio own stdout" plain C_STDIO=1 OWN_STDOUT=1 --
   --test-threads 1 --show-output --exact stdio::interleaved
 case_ "capture_threads_program stdio abort" crash C_STDIO=1 ABORT_WITH_A_BUFFER=1 -- "$threads" \
   --test-threads 1 stdio::with_a_buffer
+# Checks that skip while they run (in the body, a helper, a thread they start, a hand-written
+# registry's check), one after a failing step that let it go on.
+skips="$programs/skip_program"
+for fmt in pretty terse json junit; do
+  case_ "skip_program $fmt" plain -- "$skips" --format "$fmt" $one "$log"
+done
+case_ "skip_program two workers" sort -- "$skips" --test-threads=2
 case "$mode" in
   list)
     twins="$(LC_ALL=C sort "$work/names" | uniq -d)"

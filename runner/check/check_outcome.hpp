@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <checkrun/checkrun.hpp>
 
@@ -18,11 +19,12 @@ struct CheckOutcome {
     Failed,             ///< a step failed or the check threw
     FailedWithMessage,  ///< failed for a reason the runner names in `message` (a should-fail
                         ///< check that returned, a failure after success, a crash)
-    Ignored,            ///< not run: an ignored check, or any check of a --bench run
+    Ignored,            ///< not run: an ignored check, or any check of a --bench run; or
+                        ///< skipped while it ran (checkrun::skip), its reason in `message`
     TimeLimitExceeded,  ///< passed, but ran past its critical time under --ensure-time
   };
   Kind kind = Kind::Passed;
-  std::string message;  ///< for FailedWithMessage
+  std::string message;  ///< for FailedWithMessage; for Ignored, a skip's reason (empty: none)
 
   bool is_failure() const {
     return kind == Kind::Failed || kind == Kind::FailedWithMessage ||
@@ -30,6 +32,16 @@ struct CheckOutcome {
   }
   bool operator==(const CheckOutcome&) const = default;
 };
+
+/// The reason an ignored check is reported with: the reason of its skip while it ran, else its
+/// descriptor's ignore message; none for other outcomes.
+inline std::optional<std::string_view> ignore_reason(const CheckDescriptor& check,
+                                                     const CheckOutcome& outcome) {
+  if (outcome.kind != CheckOutcome::Kind::Ignored) return std::nullopt;
+  if (!outcome.message.empty()) return outcome.message;
+  if (check.ignore_message) return *check.ignore_message;
+  return std::nullopt;
+}
 
 /// What a worker hands back for one check, exactly once.
 struct CompletedCheck {

@@ -100,9 +100,9 @@ IoResult JsonWriter::check_finished(const CheckDescriptor& check, const CheckOut
     line.append(", \"message\": ");
     append_quoted(line, outcome.message);
   }
-  if (outcome.kind == Kind::Ignored && check.ignore_message) {
+  if (const std::optional<std::string_view> reason = ignore_reason(check, outcome)) {
     line.append(", \"message\": ");
-    append_quoted(line, *check.ignore_message);
+    append_quoted(line, *reason);
   }
   if (outcome.kind == Kind::TimeLimitExceeded) line.append(", \"reason\": \"time limit exceeded\"");
   line.append(" }\n");

@@ -107,15 +107,22 @@ IoResult PrettyWriter::check_finished(const CheckDescriptor& check, const CheckO
   head_open_ = false;
   const bool head_now = settings_.multi_worker || std::exchange(head_interrupted_, false);
   const auto [word, color] = outcome_word(outcome.kind);
+  // A check skipped while it ran names its reason after the word, uncoloured.
+  const bool skipped = outcome.kind == CheckOutcome::Kind::Ignored && !outcome.message.empty();
+  const std::string_view reason_gap = skipped ? ", " : "";
+  const std::string_view reason = skipped ? std::string_view(outcome.message) : "";
   const bool timed = settings_.time_options && time;
   if (head_now && !settings_.color && !timed) {
     // The whole line at once: the same bytes in one write.
-    return put_joined(sink_, {"test ", check.name, " ... ", word, "\n"});
+    return put_joined(sink_, {"test ", check.name, " ... ", word, reason_gap, reason, "\n"});
   }
   if (head_now) {
     if (auto r = write_line_head(check); !r) return r;
   }
   if (auto r = put_colored(sink_, settings_.color, word, color); !r) return r;
+  if (skipped) {
+    if (auto r = put_joined(sink_, {reason_gap, reason}); !r) return r;
+  }
   if (timed) {
     if (auto r = write_time(check, *time); !r) return r;
   }

@@ -14,6 +14,7 @@
 #include "runner/check/memory_reserve.hpp"
 #include "runner/check/outcome_text.hpp"
 #include "runner/check/section.hpp"
+#include "runner/check/skip.hpp"
 #include "runner/worker/crash_guard.hpp"
 #include "runner/worker/worker.hpp"
 
@@ -24,12 +25,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Kind = CheckOutcome::Kind;
 
-// Calls the check's entry once; true when it came back. An assertion that tripped has already
+// Calls the check's entry once and says how it ended. An assertion that tripped has already
 // written its failure text; any other exception gets one here, since nothing else would say
-// why the check failed (naming the section it left). An allocation that fails in the check is
-// the check's; one that fails here afterwards may use the memory reserve, as the check may hold
-// all there is.
-bool call_entry_once(const CheckDescriptor& check, SectionRuns& sections) {
+// why the check failed (naming the section it left). A skip leaves its reason in
+// `skip_reason`. An allocation that fails in the check is the check's; one that fails here
+// afterwards may use the memory reserve, as the check may hold all there is.
+CheckEnd call_entry_once(const CheckDescriptor& check, SectionRuns& sections,
+                         std::string& skip_reason) {
   const SourcePos pos{check.source_path, static_cast<std::uint32_t>(check.start_line),
                       static_cast<std::uint32_t>(check.start_col)};
   try {
@@ -39,37 +41,44 @@ bool call_entry_once(const CheckDescriptor& check, SectionRuns& sections) {
     } else {
       check.entry();
     }
-    return true;
+    return CheckEnd::Returned;
+  } catch (detail::CheckSkipped& skipped) {
+    skip_reason = std::move(skipped.reason);
+    return CheckEnd::Skipped;
   } catch (const detail::CheckFailure&) {
-    return false;
+    return CheckEnd::Failed;
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must unwind to its end
   } catch (...) {
     sections.show_unwound_path();
     write_failure_text(pos, "check threw an exception of type " + current_exception_text());
-    return false;
+    return CheckEnd::Failed;
   }
 }
 
-// Calls the check's entry once for each innermost section of its body (once when it has none);
-// true when every run came back. A failed run does not keep the others from running.
-bool call_entry(const CheckDescriptor& check) {
+// Calls the check's entry once for each innermost section of its body (once when it has none).
+// A failed run does not keep the others from running; a skip stops the check, which is
+// skipped unless an earlier run failed.
+CheckEnd call_entry(const CheckDescriptor& check, std::string& skip_reason) {
   SectionRuns sections;
-  bool returned = true;
-  do {
+  bool failed = false;
+  for (;;) {
     sections.begin_run();
-    const bool run_returned = call_entry_once(check, sections);
-    returned = returned && run_returned;
-    if (!sections.more_runs(run_returned)) break;
-  } while (true);
-  return returned;
+    const CheckEnd run = call_entry_once(check, sections, skip_reason);
+    if (run == CheckEnd::Skipped) return failed ? CheckEnd::Failed : CheckEnd::Skipped;
+    failed = failed || run == CheckEnd::Failed;
+    if (!sections.more_runs(run == CheckEnd::Returned)) break;
+  }
+  return failed ? CheckEnd::Failed : CheckEnd::Returned;
 }
 
 }  // namespace
 
-CheckOutcome classify(const CheckDescriptor& check, bool returned,
+CheckOutcome classify(const CheckDescriptor& check, CheckEnd end, std::string skip_reason,
                       const std::optional<CheckTime>& time,
                       const std::optional<TimeOptions>& time_options) {
+  if (end == CheckEnd::Skipped) return CheckOutcome{Kind::Ignored, std::move(skip_reason)};
+  const bool returned = end == CheckEnd::Returned;
   CheckOutcome outcome;
   if (check.should_fail == ShouldFail::No) {
     outcome.kind = returned ? Kind::Passed : Kind::Failed;
@@ -94,10 +103,21 @@ CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
   }
   const bool timed = settings.time_options.has_value();
   const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
-  const bool returned = [&] {
+  std::string skip_reason;
+  const CheckEnd end = [&] {
     const CheckCrashScope guarded(id, buffer.get(), &check);
-    // A step that let the check go on still fails it, once the check has returned.
-    return call_entry(check) & !detail::take_noted_failure(id);
+    const CheckEnd called = call_entry(check, skip_reason);
+    // A step that let the check go on, or failed on a thread the check started, still fails it
+    // once the check has ended, skipped or not; a skip on such a thread skips a check that
+    // returned.
+    const bool noted_failure = detail::take_noted_failure(id);
+    std::optional<std::string> thread_skip = detail::take_noted_skip(id);
+    if (noted_failure) return CheckEnd::Failed;
+    if (called == CheckEnd::Returned && thread_skip) {
+      skip_reason = std::move(*thread_skip);
+      return CheckEnd::Skipped;
+    }
+    return called;
   }();
   std::optional<CheckTime> time;
   if (timed)
@@ -106,8 +126,11 @@ CompletedCheck run_check(std::uint64_t id, const CheckDescriptor& check,
   reclaim_c_stdio();
   if (settings.capture) set_capture(std::move(previous));
 
-  CompletedCheck result{
-      id, &check, classify(check, returned, time, settings.time_options), time, {}};
+  CompletedCheck result{id,
+                        &check,
+                        classify(check, end, std::move(skip_reason), time, settings.time_options),
+                        time,
+                        {}};
   if (buffer) result.captured = buffer->take();
   return result;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <checkrun/checkrun.hpp>
@@ -22,10 +23,15 @@ struct CheckRunSettings {
   std::optional<TimeOptions> time_options;  ///< time reporting is on when present
 };
 
-/// The outcome of a check that `returned` (or failed) after running for `time`: a plain check
-/// passes by returning, a should-fail check by failing; with --ensure-time a pass that took its
-/// kind's critical time or longer becomes TimeLimitExceeded.
-CheckOutcome classify(const CheckDescriptor& check, bool returned,
+/// How a check's run ended, the steps of every thread of it counted: it returned, a step failed
+/// (or it threw), or it was skipped (checkrun::skip).
+enum class CheckEnd { Returned, Failed, Skipped };
+
+/// The outcome of a check that ended as `end` after running for `time`: a skipped check is
+/// ignored with `skip_reason`; a plain check passes by returning, a should-fail check by
+/// failing; with --ensure-time a pass that took its kind's critical time or longer becomes
+/// TimeLimitExceeded.
+CheckOutcome classify(const CheckDescriptor& check, CheckEnd end, std::string skip_reason,
                       const std::optional<CheckTime>& time,
                       const std::optional<TimeOptions>& time_options);
 

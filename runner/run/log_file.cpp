@@ -15,8 +15,10 @@ std::string outcome_word(const CheckOutcome& outcome, const CheckDescriptor& che
     case Kind::Passed: return "ok";
     case Kind::Failed: return "failed";
     case Kind::FailedWithMessage: return "failed: " + outcome.message;
-    case Kind::Ignored:
-      return check.ignore_message ? "ignored: " + *check.ignore_message : "ignored";
+    case Kind::Ignored: {
+      const std::optional<std::string_view> reason = ignore_reason(check, outcome);
+      return reason ? "ignored: " + std::string(*reason) : "ignored";
+    }
     case Kind::TimeLimitExceeded: return "failed (time limit exceeded)";
   }
   return "failed";

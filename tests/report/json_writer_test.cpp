@@ -74,6 +74,12 @@ TEST(JsonWriter, TextThatIsNotUtf8BecomesReplacementCharacters) {
       << got;
 }
 
+CheckDescriptor reasoned(std::string name, std::string ignore_message) {
+  CheckDescriptor d = named(std::move(name));
+  d.ignore_message = std::move(ignore_message);
+  return d;
+}
+
 struct ResultCase {
   const char* label;
   Step step;
@@ -118,6 +124,17 @@ const ResultCase RESULT_CASES[] = {
      {named("t::a"), ignored_outcome(), std::nullopt, ""},
      false,
      "{ \"type\": \"test\", \"name\": \"t::a\", \"event\": \"ignored\" }\n"},
+    {"ignored by its descriptor, with a reason",
+     {reasoned("t::a", "slow"), ignored_outcome(), std::nullopt, ""},
+     false,
+     "{ \"type\": \"test\", \"name\": \"t::a\", \"event\": \"ignored\", \"message\": "
+     "\"slow\" }\n"},
+    {"skipped while it ran: its own reason, its time and output",
+     {reasoned("t::a", "slow"), CheckOutcome{CheckOutcome::Kind::Ignored, "no \"net\""},
+      CheckTime{ns(2'000'000)}, "probing\n"},
+     false,
+     "{ \"type\": \"test\", \"name\": \"t::a\", \"event\": \"ignored\", \"exec_time\": "
+     "0.002, \"stdout\": \"probing\\n\", \"message\": \"no \\\"net\\\"\" }\n"},
     {"escaped",
      {named("t::\"q\"\\"), failed(), std::nullopt, "\t\x01\x1f\x7f\xC3\xA9/\xFF"},
      false,

@@ -214,6 +214,55 @@ TEST(PrettyWriter, ColoursOutcomeWords) {
   EXPECT_NE(colourless.bytes().find("test result: ok<reset>. 1 passed"), std::string::npos);
 }
 
+struct SkipLineCase {
+  const char* label;
+  RunWriterSettings settings;
+  RunSetup setup;
+  std::optional<CheckTime> time;
+  const char* line;
+};
+
+// A check skipped while it ran names its reason after "ignored", uncoloured and before any time,
+// whether its line is written at once or around its start; one ignored by its descriptor does
+// not (its reason is in the listing).
+TEST(PrettyWriter, SkippedCheckLineNamesItsReason) {
+  CheckDescriptor marked = named("t::marked");
+  marked.ignore_message = "slow";
+  const SkipLineCase cases[] = {
+      {"one worker", {}, {}, std::nullopt, "test t::net ... ignored, no network\n"},
+      {"several workers",
+       {.multi_worker = true},
+       RunSetup{}.started_together(),
+       std::nullopt,
+       "test t::net ... ignored, no network\n"},
+      {"timed",
+       {.time_options = TimeOptions{}},
+       {},
+       CheckTime{ns(3'000'000)},
+       "test t::net ... ignored, no network <0.003s>\n"},
+  };
+  for (const SkipLineCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    MemorySink sink;
+    PrettyWriter writer(sink, c.settings);
+    const std::vector<Step> steps = {
+        {named("t::net"), CheckOutcome{CheckOutcome::Kind::Ignored, "no network"}, c.time, "x"},
+        {marked, ignored_outcome(), std::nullopt, ""}};
+    ASSERT_TRUE(play_run(writer, steps, c.setup).result.has_value());
+    EXPECT_EQ(sink.bytes().substr(0, sink.bytes().find("\ntest result")),
+              std::string("\nrunning 2 tests\n") + c.line + "test t::marked ... ignored\n");
+  }
+  ColorRecordingSink sink;
+  PrettyWriter writer(sink, {.color = true});
+  ASSERT_TRUE(
+      play_run(writer, {{named("t::net"), CheckOutcome{CheckOutcome::Kind::Ignored, "no network"},
+                         std::nullopt, ""}})
+          .result.has_value());
+  EXPECT_NE(sink.bytes().find("test t::net ... <fg 3>ignored<reset>, no network\n"),
+            std::string::npos)
+      << sink.bytes();
+}
+
 struct TimeCase {
   CheckKind kind;
   std::int64_t nanos;

@@ -1,5 +1,7 @@
 // Tests of the console run: event order of both schedules, capture, outcomes, the long-running
 // warning, fail-fast, I/O errors and the fallback for refused threads.
+#include "runner/run/execution.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -71,6 +73,35 @@ void records_thread() {
 void fails_on_thread_exit() {
   at_worker_exit([] { throw std::runtime_error("exit work failed"); });
 }
+
+// Skips decided while a check runs.
+void fail_check_unreached() {
+  detail::fail_check(SourcePos{"tests/run/execution_test.cpp", 1, 1}, "ran past the skip");
+}
+void skips() { skip("no device"); }
+[[noreturn]] void probe_device() {
+  print("probing\n");
+  skip("no device at /dev/x");
+}
+void skips_in_a_helper() {
+  probe_device();
+  fail_check_unreached();
+}
+void fails_going_on_then_skips() {
+  detail::note_failure(SourcePos{"tests/run/execution_test.cpp", 9, 3}, "went on");
+  skip("too late");
+}
+void skips_on_a_thread() {
+  std::thread([] { skip("no network"); }).join();
+  print("after the thread\n");
+}
+void fails_on_a_thread_then_skips() {
+  std::thread([] {
+    detail::fail_check(SourcePos{"tests/run/execution_test.cpp", 11, 5}, "thread boom");
+  }).join();
+  skip("not this");
+}
+void skip_caught_by_throw_steps() { CHECKRUN_THROWS_ANY(skip("through the step")); }
 
 CheckDescriptor check(std::string name, CheckFn entry, CheckKind kind = CheckKind::Unknown) {
   CheckDescriptor d;
@@ -399,6 +430,104 @@ TEST_F(Execution, RefusedWorkerStopsTheRunWithARunnerFailure) {
             "failed to spawn thread to run test: Operation not permitted (os error 1)");
   EXPECT_EQ(failure->pos.path, "runner/run/schedule.cpp");
   EXPECT_EQ(r.writer.events, (std::vector<std::string>{"begin 2", "started t::a"}));
+}
+
+// A skip stops the check, from its body or a function it calls, and reports it ignored with its
+// reason, its output kept; a failure noted before it, or on a thread of the check, keeps the
+// check failed; a skip on a thread the check started ends that thread and skips the check once
+// it returns; the throw steps let a skip through. The same with one worker and with several.
+TEST_F(Execution, SkipsWhileRunning) {
+  using Kind = CheckOutcome::Kind;
+  CheckDescriptor should_fail = check("should_fail", skips);
+  should_fail.should_fail = ShouldFail::Yes;
+  const std::vector<CheckDescriptor> registry = {
+      check("body", skips),
+      check("helper", skips_in_a_helper),
+      check("going_on", fails_going_on_then_skips),
+      check("thread", skips_on_a_thread),
+      check("thread_fails", fails_on_a_thread_then_skips),
+      check("through_step", skip_caught_by_throw_steps),
+      should_fail,
+  };
+  struct Want {
+    CheckOutcome outcome;
+    std::string_view captured;  ///< a part of the captured output
+  };
+  const Want want[] = {
+      {{Kind::Ignored, "no device"}, ""},
+      {{Kind::Ignored, "no device at /dev/x"}, "probing\n"},
+      {{Kind::Failed, ""}, "failed at tests/run/execution_test.cpp:9:3:\nwent on\n"},
+      {{Kind::Ignored, "no network"}, "after the thread\n"},
+      {{Kind::Failed, ""}, "failed at tests/run/execution_test.cpp:11:5:\nthread boom\n"},
+      {{Kind::Ignored, "through the step"}, ""},
+      {{Kind::Ignored, "no device"}, ""},
+  };
+  for (const std::size_t threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    RunRecord r;
+    run(r, registry, RunnerOptions{}, ScheduleSettings{threads, {60s, 0}});
+    ASSERT_TRUE(r.result.has_value());
+    EXPECT_FALSE(*r.result);
+    ASSERT_EQ(r.writer.finishes.size(), registry.size());
+    for (std::size_t i = 0; i < registry.size(); ++i) {
+      const auto found =
+          std::find_if(r.writer.finishes.begin(), r.writer.finishes.end(),
+                       [&](const auto& finish) { return finish.name == registry[i].name; });
+      ASSERT_NE(found, r.writer.finishes.end());
+      SCOPED_TRACE(found->name);
+      EXPECT_EQ(found->outcome, want[i].outcome);
+      EXPECT_NE(found->captured.find(want[i].captured), std::string::npos) << found->captured;
+    }
+    EXPECT_EQ(r.writer.final_tally->ignored, 5u);
+    EXPECT_EQ(r.writer.final_tally->failed, 2u);
+  }
+}
+
+// Outside a check there is nothing to skip: the runner's failure, at the call.
+TEST(SkipOutsideACheck, EndsTheProcessWithItsFailureText) {
+  EXPECT_EXIT(skip("no device"), ::testing::ExitedWithCode(101),
+              "failed at tests/run/execution_test.cpp:[0-9]+:[0-9]+:\ncheckrun::skip was called "
+              "outside a check: no device\n");
+}
+
+struct ClassifyCase {
+  const char* label;
+  ShouldFail should_fail;
+  CheckEnd end;
+  bool ensured;  ///< --ensure-time, the check having run past its critical time
+  CheckOutcome want;
+};
+
+// How a check's end and its descriptor make its outcome.
+TEST(Classify, Table) {
+  using Kind = CheckOutcome::Kind;
+  const ClassifyCase cases[] = {
+      {"returned", ShouldFail::No, CheckEnd::Returned, false, {Kind::Passed, ""}},
+      {"failed", ShouldFail::No, CheckEnd::Failed, false, {Kind::Failed, ""}},
+      {"skipped", ShouldFail::No, CheckEnd::Skipped, false, {Kind::Ignored, "why"}},
+      {"should fail, returned",
+       ShouldFail::Yes,
+       CheckEnd::Returned,
+       false,
+       {Kind::FailedWithMessage, "check did not fail as expected"}},
+      {"should fail, failed", ShouldFail::Yes, CheckEnd::Failed, false, {Kind::Passed, ""}},
+      {"should fail, skipped", ShouldFail::Yes, CheckEnd::Skipped, false, {Kind::Ignored, "why"}},
+      {"slow pass", ShouldFail::No, CheckEnd::Returned, true, {Kind::TimeLimitExceeded, ""}},
+      {"slow skip", ShouldFail::No, CheckEnd::Skipped, true, {Kind::Ignored, "why"}},
+      {"slow failure", ShouldFail::No, CheckEnd::Failed, true, {Kind::Failed, ""}},
+  };
+  for (const ClassifyCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    CheckDescriptor d = check("a", passes, CheckKind::Unit);
+    d.should_fail = c.should_fail;
+    std::optional<TimeOptions> time_options;
+    if (c.ensured) {
+      time_options = TimeOptions{};
+      time_options->ensure = true;
+      time_options->unit = TimeLimits{1ms, 2ms};
+    }
+    EXPECT_EQ(classify(d, c.end, "why", CheckTime{5ms}, time_options), c.want);
+  }
 }
 
 }  // namespace

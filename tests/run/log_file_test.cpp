@@ -46,6 +46,12 @@ TEST(ResultLogLine, Table) {
        "failed: check thread failed after reporting success tests::a\n"},
       {{Kind::Ignored, ""}, std::nullopt, std::nullopt, "ignored tests::a\n"},
       {{Kind::Ignored, ""}, "slow", std::nullopt, "ignored: slow tests::a\n"},
+      // Skipped while it ran: its own reason, before the descriptor's, and its time.
+      {{Kind::Ignored, "no device"},
+       std::nullopt,
+       CheckTime{2ms},
+       "ignored: no device tests::a <0.002s>\n"},
+      {{Kind::Ignored, "no device"}, "slow", std::nullopt, "ignored: no device tests::a\n"},
       {{Kind::TimeLimitExceeded, ""},
        std::nullopt,
        CheckTime{120s},

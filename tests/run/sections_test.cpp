@@ -163,6 +163,32 @@ void row_sections(std::size_t row) {
   trace += "|";
 }
 
+// A skip in a section stops the check: no later section runs, and the check is skipped; after a
+// failed run it stays failed.
+void skips_in_a_section() {
+  trace += "top ";
+  CHECKRUN_SECTION(a) { trace += "a "; }
+  CHECKRUN_SECTION(b) {
+    trace += "b ";
+    checkrun::skip("no device");
+  }
+  CHECKRUN_SECTION(c) { trace += "c "; }
+  trace += "end|";
+}
+
+void skips_after_a_failed_section() {
+  trace += "top ";
+  CHECKRUN_SECTION(a) {
+    trace += "a ";
+    fail_here();
+  }
+  CHECKRUN_SECTION(b) {
+    trace += "b ";
+    checkrun::skip("no device");
+  }
+  trace += "end|";
+}
+
 struct Case {
   const char* label;
   CheckFn entry;
@@ -187,6 +213,8 @@ const Case CASES[] = {
     {"catches_a_section_exception", catches_a_section_exception, Kind::Passed,
      "top a1 caught end|top a2 end|", 0},
     {"sections_on_a_started_thread", sections_on_a_started_thread, Kind::Passed, "top x y end|", 0},
+    {"skips_in_a_section", skips_in_a_section, Kind::Ignored, "top a end|top b ", 0},
+    {"skips_after_a_failed_section", skips_after_a_failed_section, Kind::Failed, "top a top b ", 1},
 };
 
 CheckDescriptor descriptor(const std::string& name, CheckFn entry) {

@@ -49,6 +49,7 @@
 //   print(text)                      writes to the check's output (standard output outside one)
 //   eprint(text)                     writes to the check's output (standard error outside one)
 //   start_thread(body)               a std::thread whose output is its check's
+//   skip(reason)                     stops the check, which is reported ignored with `reason`
 //   start_process()                  the first call of a program's own main
 //   utf8_arguments(argc, argv)       the arguments as texts
 //   program_checks(more)             the registered checks and `more`, in order of their names
@@ -361,6 +362,16 @@ template <class F>
 std::thread start_thread(F&& body) {
   return std::thread(std::forward<F>(body));
 }
+
+// ---- Skips ----
+
+/// Stops the calling check, which is reported ignored with `reason` ("test NAME ... ignored,
+/// reason"): for what can only be known while it runs (no device, no network). Callable anywhere
+/// the check's code runs, in functions its body calls too; on a thread the check started it ends
+/// that thread, and the check is reported ignored once it ends. A check that has failed a step
+/// (one that let it go on, or on another of its threads) stays failed. Outside a check it is
+/// the runner's failure: a failure text at the call, and the process ends with status 101.
+[[noreturn]] void skip(std::string_view reason, detail::CallSite site = CHECKRUN_DETAIL_CALLER);
 
 // ---- A program's own main ----
 
