@@ -97,12 +97,14 @@ void check_near(double left, double right, double abs_tol, double rel_tol, const
 
 void fail_threw_nothing(std::string_view statement, std::string_view type, const SourcePos& pos,
                         StepMessage message) {
-  fail_check(pos, expected_to_throw(statement, type) + "nothing" + message_suffix(message));
+  fail_step(pos, expected_to_throw(statement, type) + "nothing" + message_suffix(message),
+            OnFailure::Stop);
 }
 
 void fail_threw_other(std::string_view statement, std::string_view type, const SourcePos& pos,
                       StepMessage message) {
-  fail_check(pos, expected_to_throw(statement, type) + thrown_text() + message_suffix(message));
+  fail_step(pos, expected_to_throw(statement, type) + thrown_text() + message_suffix(message),
+            OnFailure::Stop);
 }
 
 void fail_threw(std::string_view statement, const SourcePos& pos, StepMessage message) {
@@ -111,7 +113,7 @@ void fail_threw(std::string_view statement, const SourcePos& pos, StepMessage me
   text += "` not to throw, but it threw ";
   text += thrown_text();
   text += message_suffix(message);
-  fail_check(pos, text);
+  fail_step(pos, text, OnFailure::Stop);
 }
 
 void fail_threw_nothing_at_all(std::string_view statement, const SourcePos& pos,
@@ -120,7 +122,7 @@ void fail_threw_nothing_at_all(std::string_view statement, const SourcePos& pos,
   text += statement;
   text += "` to throw, but it threw nothing";
   text += message_suffix(message);
-  fail_check(pos, text);
+  fail_step(pos, text, OnFailure::Stop);
 }
 
 void fail_threw_other_text(std::string_view statement, std::string_view type,
@@ -133,7 +135,7 @@ void fail_threw_other_text(std::string_view statement, std::string_view type,
   text +=
       "` whose what() is " + quoted_text(expected) + ", but its what() is " + quoted_text(actual);
   text += message_suffix(message);
-  fail_check(pos, text);
+  fail_step(pos, text, OnFailure::Stop);
 }
 
 }  // namespace checkrun::detail

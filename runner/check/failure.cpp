@@ -312,6 +312,17 @@ void detail::fail_check(const SourcePos& pos, std::string_view message) {
   throw CheckFailure{};
 }
 
+namespace {
+
+// How many fixtures the thread is tearing down (one inside another's destructor makes two).
+thread_local int tear_downs = 0;
+
+}  // namespace
+
+void detail::enter_tear_down() noexcept { ++tear_downs; }
+void detail::leave_tear_down() noexcept { --tear_downs; }
+bool detail::in_tear_down() noexcept { return tear_downs > 0; }
+
 void detail::note_failure(const SourcePos& pos, std::string_view message) {
   if (in_forked_child()) fail_in_forked_child(pos, message);
   write_failure_text(pos, message);

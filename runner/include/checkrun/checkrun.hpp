@@ -9,6 +9,8 @@
 //   CHECKRUN_CHECK(id, checkrun::integration)       of the integration kind (else the unit kind);
 //                                                   options combine in any order
 //   CHECKRUN_CASES(id, rows, row) { body }          one check per row, "module::id::label"
+//   CHECKRUN_CHECK_WITH(Fixture, id) { body }       body of a class derived from Fixture (set-up
+//                                                   and tear-down its constructor and destructor)
 //   CHECKRUN_SECTION(id) { block }                  in a body: a section; the body runs once
 //                                                   per innermost section (detail/section.hpp)
 //
@@ -114,6 +116,7 @@
 #include "checkrun/debug_formatter.hpp"
 #include "checkrun/detail/call_site.hpp"
 #include "checkrun/detail/debug_form.hpp"
+#include "checkrun/detail/fixture.hpp"
 #include "checkrun/detail/macros.hpp"
 #include "checkrun/detail/registration.hpp"
 #include "checkrun/detail/section.hpp"
@@ -143,6 +146,17 @@
 /// has one, else the row's index from 0 ("math::doubles::zero", "math::doubles::1"); filters,
 /// listing and reports see each row as a check of its own.
 #define CHECKRUN_CASES CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CASES
+
+/// Defines the check `identifier` with a fixture, CHECKRUN_CHECK_WITH(Fixture, identifier) or
+/// with options after the identifier as CHECKRUN_CHECK takes them: the block that follows is the
+/// body of a member function of a class derived from `Fixture`, so it names the fixture's
+/// members directly. Each run of the body (each check, each innermost section) has a fixture of
+/// its own, made by its default constructor (the set-up) and destroyed after the body (the
+/// tear-down), on the check's thread. A set-up that fails a step or throws fails the check and
+/// the body does not run; a skip in it skips the check. The tear-down runs whether the body
+/// passed or failed; a step that fails in it writes its failure text and fails the check, and
+/// the tear-down goes on.
+#define CHECKRUN_CHECK_WITH CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CHECK_WITH
 
 // The module name of this file's checks: CHECKRUN_MODULE as the compiled file defines it before
 // it includes this header, else none (the checks then take the file's stem). Checks in a header

@@ -7,6 +7,7 @@
 #define CHECKRUN_DETAIL_MACROS_HPP
 
 #include <cstddef>
+#include <exception>
 #include <string_view>
 #include <type_traits>
 
@@ -17,6 +18,15 @@
 #include "checkrun/source_pos.hpp"
 
 // ---- Steps ----
+
+namespace checkrun::detail {
+
+/// Throws again the failure being caught: what the throw steps do with a failure of a step
+/// inside their statement. A call and not a `throw;`, so that a fixture's tear-down (a
+/// destructor) may hold a throw step without the compiler's warning that it would terminate.
+[[noreturn]] inline void pass_failure_on() { std::rethrow_exception(std::current_exception()); }
+
+}  // namespace checkrun::detail
 
 #define CHECKRUN_DETAIL_FIRST(first, ...) first
 #define CHECKRUN_DETAIL_REST(first, ...) __VA_ARGS__
@@ -55,7 +65,7 @@
     try {                                                                        \
       statement;                                                                 \
     } catch (const ::checkrun::detail::CheckFailure&) {                          \
-      throw;                                                                     \
+      ::checkrun::detail::pass_failure_on();                                     \
     } catch (const CHECKRUN_DETAIL_FIRST(__VA_ARGS__, )&) {                      \
       checkrun_threw_ = true;                                                    \
     } catch (...) {                                                              \
@@ -77,7 +87,7 @@
     try {                                                                              \
       statement;                                                                       \
     } catch (const ::checkrun::detail::CheckFailure&) {                                \
-      throw;                                                                           \
+      ::checkrun::detail::pass_failure_on();                                           \
     } catch (const type& checkrun_caught_) {                                           \
       checkrun_threw_ = true;                                                          \
       const ::std::string_view checkrun_want_(CHECKRUN_DETAIL_FIRST(__VA_ARGS__, ));   \
@@ -104,7 +114,7 @@
     try {                                                                                          \
       statement;                                                                                   \
     } catch (const ::checkrun::detail::CheckFailure&) {                                            \
-      throw;                                                                                       \
+      ::checkrun::detail::pass_failure_on();                                                       \
     } catch (...) {                                                                                \
       checkrun_threw_ = true;                                                                      \
     }                                                                                              \
@@ -120,7 +130,7 @@
     try {                                                                           \
       statement;                                                                    \
     } catch (const ::checkrun::detail::CheckFailure&) {                             \
-      throw;                                                                        \
+      ::checkrun::detail::pass_failure_on();                                        \
     } catch (...) {                                                                 \
       ::checkrun::detail::fail_threw(#statement, checkrun_pos_,                     \
                                      ::checkrun::detail::StepMessage{__VA_ARGS__}); \

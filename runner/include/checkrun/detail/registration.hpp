@@ -93,6 +93,13 @@ class CheckRegistration {
  public:
   CheckRegistration(const CheckSite& site, std::string_view function, CheckFn entry,
                     const CheckOption& option = {}) noexcept;
+  /// A check whose macro's name and arguments after "CHECKRUN_CHECK" are `arguments` (for the
+  /// span): "_WITH" and the fixture's and the check's names for CHECKRUN_CHECK_WITH.
+  CheckRegistration(const CheckSite& site, std::string_view function, std::string_view arguments,
+                    CheckFn entry, const CheckOption& option = {}) noexcept
+      : CheckRegistration(site, function, entry, option) {
+    arguments_ = arguments;
+  }
   /// A table check: one check per row, named "module::function::label".
   CheckRegistration(const CheckSite& site, std::string_view function, std::string_view arguments,
                     const CaseTable& table) noexcept;

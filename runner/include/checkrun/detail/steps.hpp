@@ -36,9 +36,16 @@ void note_failure(const SourcePos& pos, std::string_view message);
 /// What a failed step does: stop the check, or note the failure and let the check go on.
 enum class OnFailure { Stop, GoOn };
 
-/// fail_check or note_failure, as `on_failure` says.
+/// The calling thread tears a fixture down (runs its destructor) from enter_tear_down to
+/// leave_tear_down; in_tear_down tells whether it does.
+void enter_tear_down() noexcept;
+void leave_tear_down() noexcept;
+bool in_tear_down() noexcept;
+
+/// fail_check or note_failure, as `on_failure` says; in a fixture's tear-down, where nothing may
+/// throw, always note_failure.
 inline void fail_step(const SourcePos& pos, std::string_view message, OnFailure on_failure) {
-  if (on_failure == OnFailure::Stop) fail_check(pos, message);
+  if (on_failure == OnFailure::Stop && !in_tear_down()) fail_check(pos, message);
   note_failure(pos, message);
 }
 
@@ -269,22 +276,23 @@ TakenValue<R> take_some(R&& value, const SourcePos& pos) {
 
 // The failures of CHECKRUN_THROWS and CHECKRUN_NO_THROW; fail_threw_other and fail_threw are
 // called inside the catch block of the exception that was not wanted. A message, when given,
-// follows the text after ": ".
-[[noreturn]] void fail_threw_nothing(std::string_view statement, std::string_view type,
-                                     const SourcePos& pos, StepMessage message = std::nullopt);
-[[noreturn]] void fail_threw_other(std::string_view statement, std::string_view type,
-                                   const SourcePos& pos, StepMessage message = std::nullopt);
-[[noreturn]] void fail_threw(std::string_view statement, const SourcePos& pos,
-                             StepMessage message = std::nullopt);
+// follows the text after ": ". Each stops the check as fail_step does (so returns only in a
+// fixture's tear-down).
+void fail_threw_nothing(std::string_view statement, std::string_view type, const SourcePos& pos,
+                        StepMessage message = std::nullopt);
+void fail_threw_other(std::string_view statement, std::string_view type, const SourcePos& pos,
+                      StepMessage message = std::nullopt);
+void fail_threw(std::string_view statement, const SourcePos& pos,
+                StepMessage message = std::nullopt);
 
 // The failures of CHECKRUN_THROWS_ANY and CHECKRUN_THROWS_WITH: "expected `statement` to
 // throw, but it threw nothing", and "expected `statement` to throw `Type` whose what() is
 // "text", but its what() is "actual"" (both texts in their debug forms).
-[[noreturn]] void fail_threw_nothing_at_all(std::string_view statement, const SourcePos& pos,
-                                            StepMessage message = std::nullopt);
-[[noreturn]] void fail_threw_other_text(std::string_view statement, std::string_view type,
-                                        std::string_view expected, std::string_view actual,
-                                        const SourcePos& pos, StepMessage message = std::nullopt);
+void fail_threw_nothing_at_all(std::string_view statement, const SourcePos& pos,
+                               StepMessage message = std::nullopt);
+void fail_threw_other_text(std::string_view statement, std::string_view type,
+                           std::string_view expected, std::string_view actual, const SourcePos& pos,
+                           StepMessage message = std::nullopt);
 
 }  // namespace checkrun::detail
 
