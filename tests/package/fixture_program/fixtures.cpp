@@ -77,6 +77,4 @@ CHECKRUN_CHECK_WITH(FailingTearDown, tear_down_fails) { checkrun::print("body\n"
 // The tear-down's failure while the body's failure unwinds: both texts, one failed check.
 CHECKRUN_CHECK_WITH(FailingTearDown, both_fail) { CHECKRUN_TRUE(left_over == 0); }
 
-CHECKRUN_CHECK_WITH(FailingTearDown, mended, checkrun::ignored("mended later")) {
-  left_over = 0;
-}
+CHECKRUN_CHECK_WITH(FailingTearDown, mended, checkrun::ignored("mended later")) { left_over = 0; }
