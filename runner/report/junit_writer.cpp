@@ -18,13 +18,30 @@ void append_output(ChunkedText& doc, std::string_view captured) {
   doc.append("</system-out>");
 }
 
+// Where a unit check's name parts into class name and name: at its last "::", or, when the name
+// ends in a type of a typed check ("ring::holds::<std::string>"), at the "::" before that type,
+// whose own "::"s do not cut it.
+std::size_t unit_name_cut(std::string_view name) {
+  if (!name.empty() && name.back() == '>') {
+    int depth = 0;
+    for (std::size_t i = name.size(); i-- > 0;) {
+      if (name[i] == '>') ++depth;
+      if (name[i] == '<' && --depth == 0) {
+        if (i >= 2 && name.substr(i - 2, 2) == "::") return i - 2;
+        break;
+      }
+    }
+  }
+  return name.rfind("::");
+}
+
 }  // namespace
 
 std::pair<std::string, std::string> junit_names(const CheckDescriptor& check) {
   const std::string_view name = check.name;
   switch (check.kind) {
     case CheckKind::Unit: {
-      const std::size_t cut = name.rfind("::");
+      const std::size_t cut = unit_name_cut(name);
       if (cut == std::string_view::npos) return {"root", std::string(name)};
       return {std::string(name.substr(0, cut)), std::string(name.substr(cut + 2))};
     }

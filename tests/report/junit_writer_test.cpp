@@ -150,6 +150,12 @@ const NameCase NAME_CASES[] = {
     {CheckKind::Unit, "a::b::c", "a::b", "c"},
     {CheckKind::Unit, "tests::x", "tests", "x"},
     {CheckKind::Unit, "lonely", "root", "lonely"},
+    // A typed check's type, whose own "::"s and "<>"s do not cut it.
+    {CheckKind::Unit, "ring::holds::<std::string>", "ring::holds", "<std::string>"},
+    {CheckKind::Unit, "ring::holds::<std::map<a::b, std::pair<c, d>>>", "ring::holds",
+     "<std::map<a::b, std::pair<c, d>>>"},
+    {CheckKind::Unit, "cmp::a<b>", "cmp", "a<b>"},
+    {CheckKind::Unit, "odd::x>", "odd", "x>"},
     {CheckKind::Integration, "suite::case", "integration", "suite::case"},
     {CheckKind::Documentation, " src/lib.cpp - thing::call (line 4) ", "src/lib.cpp",
      "thing::call (line 4)"},

@@ -11,6 +11,8 @@
 //   CHECKRUN_CASES(id, rows, row) { body }          one check per row, "module::id::label"
 //   CHECKRUN_CHECK_WITH(Fixture, id) { body }       body of a class derived from Fixture (set-up
 //                                                   and tear-down its constructor and destructor)
+//   CHECKRUN_TYPED(id, (T1, T2)) { body }           one check per type, "module::id::<T1>"; the
+//                                                   body sees the type as CheckType
 //   CHECKRUN_SECTION(id) { block }                  in a body: a section; the body runs once
 //                                                   per innermost section (detail/section.hpp)
 //
@@ -121,6 +123,7 @@
 #include "checkrun/detail/registration.hpp"
 #include "checkrun/detail/section.hpp"
 #include "checkrun/detail/steps.hpp"
+#include "checkrun/detail/typed.hpp"
 #include "checkrun/source_pos.hpp"
 
 // ---- Checks that register themselves ----
@@ -157,6 +160,13 @@
 /// passed or failed; a step that fails in it writes its failure text and fails the check, and
 /// the tear-down goes on.
 #define CHECKRUN_CHECK_WITH CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CHECK_WITH
+
+/// Defines a typed check, CHECKRUN_TYPED(identifier, (T1, T2, ...)) or with options after the
+/// list as CHECKRUN_CHECK takes them: one check per type of the list, whose body sees the type
+/// as `CheckType`, named "module::identifier::<T>" with T spelled as in the list
+/// ("ring::holds::<std::string>"). Filters, listing and reports see each as a check of its own.
+/// A type whose spelling has a comma outside brackets goes through an alias.
+#define CHECKRUN_TYPED CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_TYPED
 
 // The module name of this file's checks: CHECKRUN_MODULE as the compiled file defines it before
 // it includes this header, else none (the checks then take the file's stem). Checks in a header
