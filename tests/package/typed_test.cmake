@@ -81,3 +81,18 @@ test result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 6 filtered out; fini
 run("junit report" 101 [==[
 <?xml version="1.0" encoding="UTF-8"?><testsuites><testsuite name="test" package="test" id="0" errors="0" failures="1" tests="7" skipped="1" ><testcase classname="ring::holds" name="&#x3C;Counts&#x3E;" time="<time>"/><testcase classname="ring::holds" name="&#x3C;int&#x3E;" time="<time>"/><testcase classname="ring::holds" name="&#x3C;std::string&#x3E;" time="<time>"/><testcase classname="integration" name="ring::is_small::&#x3C;Wide&#x3E;" time="<time>"><failure type="assert"/><system-out><![CDATA[]]>&#xA;<![CDATA[thread 'ring::is_small::<Wide>' (TID) failed at typed.cpp:39:C:]]>&#xA;<![CDATA[assertion `left <= right` failed]]>&#xA;<![CDATA[  left: 16]]>&#xA;<![CDATA[ right: 8]]>&#xA;<![CDATA[note: run with `CHECKRUN_BACKTRACE=1` environment variable to display a backtrace]]>&#xA;<![CDATA[]]></system-out></testcase><testcase classname="integration" name="ring::is_small::&#x3C;char&#x3E;" time="<time>"/><testcase classname="integration" name="ring::is_small::&#x3C;unsigned long long&#x3E;" time="<time>"/><system-out/><system-err/></testsuite></testsuites>
 ]==] --format junit)
+
+# CTest discovery: one test per type, named as the check is (an ignored one disabled); the one of
+# one type runs alone.
+execute_process(COMMAND ${CTEST_COMMAND} --test-dir ${binary} -N
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+expect_equal("status of the discovery" "${status}" "0")
+string(REGEX MATCHALL "Test +#[0-9]+: [^\n]+" discovered "${out}")
+list(TRANSFORM discovered REPLACE "^Test +#[0-9]+: " "")
+list(JOIN discovered "|" discovered)
+expect_equal("discovered tests" "${discovered}" "ring::holds::<Counts>|ring::holds::<int>|\
+ring::holds::<std::string>|ring::is_small::<Wide>|ring::is_small::<char>|\
+ring::is_small::<unsigned long long>|ring::later::<unsigned> (Disabled)")
+execute_process(COMMAND ${CTEST_COMMAND} --test-dir ${binary} -R "unsigned long long"
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+expect_equal("status of the CTest run of one type" "${status}" "0")
