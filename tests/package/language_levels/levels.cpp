@@ -101,3 +101,11 @@ CHECKRUN_CASES(doubles, doublings, row) { CHECKRUN_EQ(row.in * 2, row.out, row.l
 const std::vector<std::pair<int, int>> squares{{2, 4}, {3, 10}};
 
 CHECKRUN_CASES(squares_by_index, squares, row) { CHECKRUN_EQ(row.first * row.first, row.second); }
+
+struct Counter {
+  int count = 1;
+};
+
+CHECKRUN_CHECK_WITH(Counter, fixture) { CHECKRUN_EQ(count, 1); }
+
+CHECKRUN_TYPED(typed, (int, long)) { CHECKRUN_EQ(CheckType{2} * 2, CheckType{4}); }

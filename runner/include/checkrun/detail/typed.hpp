@@ -22,21 +22,17 @@ class TypeSpellings {
   /// How many types the list names.
   constexpr std::size_t count() const {
     std::size_t types = 1;
-    for_each_cut([&](std::size_t) { ++types; });
+    for (std::size_t cut = next_cut(0); cut != std::string_view::npos; cut = next_cut(cut + 1))
+      ++types;
     return types;
   }
 
   /// The spelling of the type at `index`, without the spaces around it.
   constexpr std::string_view at(std::size_t index) const {
     std::size_t start = 0;
-    std::size_t end = list_.size();
-    std::size_t seen = 0;
-    for_each_cut([&](std::size_t cut) {
-      if (seen == index) end = min(end, cut);
-      if (seen + 1 == index) start = cut + 1;
-      ++seen;
-    });
-    return trimmed(list_.substr(start, end - start));
+    for (std::size_t i = 0; i < index; ++i) start = next_cut(start) + 1;
+    const std::size_t end = next_cut(start);
+    return trimmed(list_.substr(start, end == std::string_view::npos ? end : end - start));
   }
 
  private:
@@ -50,16 +46,17 @@ class TypeSpellings {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
   }
-  static constexpr std::size_t min(std::size_t a, std::size_t b) { return a < b ? a : b; }
-  template <class F>
-  constexpr void for_each_cut(F&& at_cut) const {
+  /// The first comma outside brackets from `from` on (the list's text is cut only at commas
+  /// between types, so a cut never starts inside brackets), else npos.
+  constexpr std::size_t next_cut(std::size_t from) const {
     int depth = 0;
-    for (std::size_t i = 0; i < list_.size(); ++i) {
+    for (std::size_t i = from; i < list_.size(); ++i) {
       const char c = list_[i];
       if (c == '<' || c == '(' || c == '[' || c == '{') ++depth;
       if (c == '>' || c == ')' || c == ']' || c == '}') --depth;
-      if (c == ',' && depth == 0) at_cut(i);
+      if (c == ',' && depth == 0) return i;
     }
+    return std::string_view::npos;
   }
 
   std::string_view list_;
