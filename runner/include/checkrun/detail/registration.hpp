@@ -95,7 +95,7 @@ class CheckRegistration {
                     const CheckOption& option = {}) noexcept;
   /// A table check: one check per row, named "module::function::label".
   CheckRegistration(const CheckSite& site, std::string_view function, std::string_view arguments,
-                    const CaseTable& table) noexcept;
+                    const CaseTable& table, const CheckOption& option = {}) noexcept;
   CheckRegistration(const CheckRegistration&) = delete;
   CheckRegistration& operator=(const CheckRegistration&) = delete;
 
