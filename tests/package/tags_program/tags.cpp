@@ -1,8 +1,8 @@
 // Checks with tags: one per option, several, beside checkrun::ignored, on every row of a table,
 // and checks without any.
-#include <checkrun/checkrun.hpp>
-
 #include <string>
+
+#include <checkrun/checkrun.hpp>
 
 CHECKRUN_CHECK(parse_header) { CHECKRUN_EQ(std::string("[a]").size(), 3u); }
 
@@ -19,6 +19,4 @@ struct Size {
   int bytes;
 };
 const Size SIZES[] = {{"small", 1}, {"huge", 1 << 20}};
-CHECKRUN_CASES(sizes, SIZES, row, checkrun::tags("slow", "table_2")) {
-  CHECKRUN_GT(row.bytes, 0);
-}
+CHECKRUN_CASES(sizes, SIZES, row, checkrun::tags("slow", "table_2")) { CHECKRUN_GT(row.bytes, 0); }
