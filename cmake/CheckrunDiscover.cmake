@@ -9,7 +9,9 @@
 # include file runs `<program> --list --format terse` and `<program> --list --ignored --format
 # terse` (each given DISCOVERY_TIMEOUT seconds, 60 by default) and writes one add_test() per
 # listed check: `<program> --exact <name> <extra args...>`, named `<prefix><name><suffix>`, with
-# the PROPERTIES set on it. Checks marked ignored become disabled tests; benchmarks are left out.
+# the PROPERTIES set on it. Its LABELS are those of PROPERTIES and the check's tags, which it
+# reads from `<program> --list --format json`, so `ctest -L slow` runs the checks tagged slow.
+# Checks marked ignored become disabled tests; benchmarks are left out.
 # Names, arguments and properties are written as bracket arguments, so no character of a check
 # name (other than a line break, which a listing cannot show) is taken as CMake syntax.
 #
@@ -57,12 +59,26 @@ function(checkrun_discover_checks target)
     string(APPEND args_text " ${quoted}")
   endforeach()
   _checkrun_bracket(args_text "${args_text}")
+  # LABELS are kept apart: each test gets them with its check's tags beside them.
   set(properties_text "")
+  set(labels "")
+  set(property_name "")
   foreach(word IN LISTS arg_PROPERTIES)
-    _checkrun_bracket(quoted "${word}")
-    string(APPEND properties_text " ${quoted}")
+    if(property_name STREQUAL "")
+      set(property_name "${word}")
+      continue()
+    endif()
+    if(property_name STREQUAL "LABELS")
+      list(APPEND labels "${word}")
+    else()
+      _checkrun_bracket(quoted_name "${property_name}")
+      _checkrun_bracket(quoted "${word}")
+      string(APPEND properties_text " ${quoted_name} ${quoted}")
+    endif()
+    set(property_name "")
   endforeach()
   _checkrun_bracket(properties_text "${properties_text}")
+  _checkrun_bracket(labels_text "${labels}")
   _checkrun_bracket(prefix_text "${arg_TEST_PREFIX}")
   _checkrun_bracket(suffix_text "${arg_TEST_SUFFIX}")
   _checkrun_bracket(module_text "${_CHECKRUN_DISCOVER_FILE}")
@@ -85,6 +101,7 @@ set(_checkrun_prefix ${prefix_text})
 set(_checkrun_suffix ${suffix_text})
 set(_checkrun_args ${args_text})
 set(_checkrun_properties ${properties_text})
+set(_checkrun_labels ${labels_text})
 set(_checkrun_timeout ${arg_DISCOVERY_TIMEOUT})
 if(EXISTS \"\${_checkrun_executable}\")
   _checkrun_write_tests()
@@ -148,6 +165,50 @@ function(_checkrun_listed_names out)
   set(${out} "${names}" PARENT_SCOPE)
 endfunction()
 
+# Runs `<program> --list --format json` and sets <out> to a line "<name>\t<tag>;<tag>" for each
+# check that carries tags, each line ending in a line break (a name holds no control character,
+# and a tag is a word); to nothing when the program does not offer the JSON format.
+function(_checkrun_listed_tags out)
+  execute_process(
+    COMMAND "${_checkrun_executable}" --list --format json
+    OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status
+    TIMEOUT ${_checkrun_timeout})
+  set(tagged "")
+  if(NOT status EQUAL 0)
+    # A program whose presets keep the JSON format to the development channel lists no tags;
+    # its terse listing, already read, would have stopped discovery had the program failed.
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  while(NOT listing STREQUAL "")
+    string(FIND "${listing}" "\n" end)
+    if(end EQUAL -1)
+      string(LENGTH "${listing}" end)
+    endif()
+    string(SUBSTRING "${listing}" 0 ${end} line)
+    math(EXPR rest "${end} + 1")
+    string(SUBSTRING "${listing}" ${rest} -1 listing)
+    # Only a line with a "tags" member can hold this text unescaped.
+    string(FIND "${line}" "\"tags\": [" at)
+    if(at EQUAL -1)
+      continue()
+    endif()
+    string(JSON count ERROR_VARIABLE error LENGTH "${line}" tags)
+    if(error OR count EQUAL 0)
+      continue()
+    endif()
+    string(JSON name GET "${line}" name)
+    math(EXPR last "${count} - 1")
+    set(tags "")
+    foreach(i RANGE ${last})
+      string(JSON tag GET "${line}" tags ${i})
+      list(APPEND tags "${tag}")
+    endforeach()
+    string(APPEND tagged "${name}\t${tags}\n")
+  endwhile()
+  set(${out} "${tagged}" PARENT_SCOPE)
+endfunction()
+
 # Writes the add_test() lines into ${_checkrun_tests_file} when the program is newer than it.
 function(_checkrun_write_tests)
   if(EXISTS "${_checkrun_tests_file}"
@@ -158,6 +219,10 @@ function(_checkrun_write_tests)
   endif()
   _checkrun_listed_names(all)
   _checkrun_listed_names(ignored --ignored)
+  _checkrun_listed_tags(tagged)
+  if(NOT DEFINED _checkrun_labels)
+    set(_checkrun_labels "")  # a file generated before labels were kept apart
+  endif()
   _checkrun_bracket(program "${_checkrun_executable}")
   set(content "# Generated at test time from the listing of ${_checkrun_executable}.\n")
   while(NOT all STREQUAL "")
@@ -170,6 +235,20 @@ function(_checkrun_write_tests)
     string(APPEND content "add_test(${test_name} ${program} --exact ${check_name}${_checkrun_args})\n")
     if(NOT _checkrun_properties STREQUAL "")
       string(APPEND content "set_tests_properties(${test_name} PROPERTIES${_checkrun_properties})\n")
+    endif()
+    set(labels "${_checkrun_labels}")
+    string(FIND "\n${tagged}" "\n${name}\t" at)
+    if(NOT at EQUAL -1)
+      string(LENGTH "${name}\t" skip)
+      math(EXPR at "${at} + ${skip}")
+      string(SUBSTRING "${tagged}" ${at} -1 tags)
+      string(FIND "${tags}" "\n" end)
+      string(SUBSTRING "${tags}" 0 ${end} tags)
+      list(APPEND labels ${tags})
+    endif()
+    if(NOT labels STREQUAL "")
+      _checkrun_bracket(labels_text "${labels}")
+      string(APPEND content "set_tests_properties(${test_name} PROPERTIES LABELS ${labels_text})\n")
     endif()
     string(FIND "\n${ignored}" "\n${name}\n" found)
     if(NOT found EQUAL -1)

@@ -305,6 +305,13 @@ case_ "registered_checks exact" plain -- "$programs/registered_checks" $one --ex
 odd="$programs/registered_checks_odd_name"
 case_ "registered_checks_odd_name list" plain -- "$odd" --list
 case_ "registered_checks_odd_name json" plain -- "$odd" --format json
+# Checks with tags: a tag filter, a tag skip and the JSON listing with its "tags" members; a tag
+# that is not a word stops the program first.
+tags="$programs/tags_program"
+case_ "tags_program tag_filter" plain -- "$tags" $one @slow parse
+case_ "tags_program tag_skip" plain -- "$tags" $one --skip @net
+case_ "tags_program json_list" plain -- "$tags" --list --format json
+case_ "registered_checks_bad_tag list" plain -- "$programs/registered_checks_bad_tag" --list
 # Checks that print colour codes, control bytes and noncharacters: the documents carry them in
 # their debug forms.
 hostile="$programs/hostile_output"

@@ -43,6 +43,14 @@ bool is_text_name(std::string_view name) {
   return true;
 }
 
+// Whether a tag is a word: one or more letters, digits, `_` and `-`.
+bool is_tag_word(std::string_view tag) {
+  return !tag.empty() && std::ranges::all_of(tag, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+  });
+}
+
 std::string position_text(const CheckDescriptor& check) {
   return check.source_path + ":" + std::to_string(check.start_line) + ":" +
          std::to_string(check.start_col);
@@ -64,10 +72,12 @@ CheckRegistration::CheckRegistration(const CheckSite& site, std::string_view fun
 }
 
 CheckRegistration::CheckRegistration(const CheckSite& site, std::string_view function,
-                                     std::string_view arguments, const CaseTable& table) noexcept
+                                     std::string_view arguments, const CaseTable& table,
+                                     const CheckOption& option) noexcept
     : site_(site),
       function_(function),
       arguments_(arguments),
+      option_(option),
       table_(table),
       next_(first_registration) {
   first_registration = this;
@@ -114,6 +124,9 @@ CheckDescriptor CheckRegistration::descriptor() const {
   check.kind = option_.kind;
   check.ignore = option_.ignore;
   if (option_.ignore && option_.reason != nullptr) check.ignore_message = option_.reason;
+  check.tags.reserve(option_.tag_count);
+  for (std::size_t i = 0; i < option_.tag_count; ++i)
+    check.tags.emplace_back(option_.tags[i] != nullptr ? option_.tags[i] : "");
   return check;
 }
 
@@ -157,6 +170,20 @@ std::expected<std::vector<CheckDescriptor>, std::string> sorted_checks(
     return std::unexpected("the check at " + position_text(*odd) + " is named " +
                            detail::quoted_text(odd->name) +
                            ", which is not text: a name is UTF-8 without control characters");
+  }
+  for (const CheckDescriptor& check : checks) {
+    if (check.tags.size() > MAX_CHECK_TAGS) {
+      return std::unexpected("the check `" + check.name + "` at " + position_text(check) +
+                             " carries more than " + std::to_string(MAX_CHECK_TAGS) +
+                             " tags, the most a check may carry");
+    }
+    const auto bad =
+        std::ranges::find_if(check.tags, [](const std::string& tag) { return !is_tag_word(tag); });
+    if (bad != check.tags.end()) {
+      return std::unexpected("the check `" + check.name + "` at " + position_text(check) +
+                             " has the tag " + detail::quoted_text(*bad) +
+                             ", which is not a word: a tag is letters, digits, `_` and `-`");
+    }
   }
   const auto twin = std::adjacent_find(
       checks.begin(), checks.end(),

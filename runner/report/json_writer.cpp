@@ -2,6 +2,7 @@
 #include "runner/report/json_writer.hpp"
 
 #include <string>
+#include <vector>
 
 #include "runner/report/chunked_text.hpp"
 #include "runner/report/json_text.hpp"
@@ -29,6 +30,18 @@ void append_quoted(ChunkedText& out, std::string_view text) {
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
+// `, "tags": ["slow", "net"]` for a check that carries tags; nothing for one that carries none.
+std::string tags_member(const std::vector<std::string>& tags) {
+  if (tags.empty()) return {};
+  std::string out = ", \"tags\": [";
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (i != 0) out += ", ";
+    out += quoted(tags[i]);
+  }
+  out += "]";
+  return out;
+}
+
 }  // namespace
 
 JsonWriter::JsonWriter(OutputSink& sink, const RunWriterSettings& settings)
@@ -45,7 +58,7 @@ IoResult JsonWriter::check_listed(const CheckDescriptor& check, std::string_view
                      ", \"source_path\": " + quoted(check.source_path) + ", \"start_line\": " +
                      number(check.start_line) + ", \"start_col\": " + number(check.start_col) +
                      ", \"end_line\": " + number(check.end_line) +
-                     ", \"end_col\": " + number(check.end_col) + " }\n");
+                     ", \"end_col\": " + number(check.end_col) + tags_member(check.tags) + " }\n");
 }
 
 IoResult JsonWriter::end_listing(const ListCounts& counts) {

@@ -13,13 +13,22 @@ namespace checkrun {
 
 namespace {
 
-bool matches(std::string_view name, std::string_view pattern, bool exact) {
+// A pattern that starts with `@` names a tag, which a check matches by carrying it, the whole
+// word, with or without `--exact`; any other pattern is matched against the check's name, as a
+// part of it or, with `--exact`, as the whole of it.
+bool matches(const CheckDescriptor& check, std::string_view pattern, bool exact) {
+  if (pattern.starts_with('@')) {
+    pattern.remove_prefix(1);
+    return std::ranges::find(check.tags, pattern) != check.tags.end();
+  }
+  const std::string_view name = check.name;
   return exact ? name == pattern : name.find(pattern) != std::string_view::npos;
 }
 
-bool matches_any(std::string_view name, const std::vector<std::string>& patterns, bool exact) {
+bool matches_any(const CheckDescriptor& check, const std::vector<std::string>& patterns,
+                 bool exact) {
   return std::ranges::any_of(patterns,
-                             [&](const std::string& p) { return matches(name, p, exact); });
+                             [&](const std::string& p) { return matches(check, p, exact); });
 }
 
 void append_le(std::vector<unsigned char>& bytes, std::uint64_t value) {
@@ -35,10 +44,10 @@ namespace {
 // Whether the check is selected: filters, skip patterns, the expected-failure exclusion and the
 // ignored mode.
 bool selected_by(const RunnerOptions& options, const CheckDescriptor& check) {
-  if (!options.filters.empty() && !matches_any(check.name, options.filters, options.exact)) {
+  if (!options.filters.empty() && !matches_any(check, options.filters, options.exact)) {
     return false;
   }
-  if (matches_any(check.name, options.skip, options.exact)) return false;
+  if (matches_any(check, options.skip, options.exact)) return false;
   if (options.exclude_should_fail && check.should_fail != ShouldFail::No) return false;
   if (options.ignored == IgnoredMode::Only && !check.ignore) return false;
   return true;

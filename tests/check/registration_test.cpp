@@ -22,6 +22,12 @@ struct Row {
 };
 const Row ROWS[] = {{"first"}};
 CHECKRUN_CASES(rows, ROWS, row) { static_cast<void>(row); }
+CHECKRUN_CHECK(tagged, checkrun::tags("slow", "net")) {}
+CHECKRUN_CHECK(ignored_tagged, checkrun::ignored("later"), checkrun::tags("slow"),
+               checkrun::integration, checkrun::tags("x-1")) {}
+CHECKRUN_CASES(tagged_rows, ROWS, row, checkrun::tags("table"), checkrun::ignored) {
+  static_cast<void>(row);
+}
 
 namespace checkrun {
 namespace {
@@ -102,6 +108,7 @@ struct OptionCase {
   CheckKind kind;
   bool ignore;
   std::optional<std::string> reason;
+  std::vector<std::string> tags = {};
 };
 
 TEST(RegisteredChecks, TakeTheirKindAndIgnoringFromTheirOptionsInAnyOrder) {
@@ -112,6 +119,9 @@ TEST(RegisteredChecks, TakeTheirKindAndIgnoringFromTheirOptionsInAnyOrder) {
       {"registration_test::ignored_soak", CheckKind::Integration, true, "no rig"},
       {"registration_test::ignored_plainly", CheckKind::Unit, true, std::nullopt},
       {"registration_test::rows::first", CheckKind::Unit, false, std::nullopt},
+      {"registration_test::tagged", CheckKind::Unit, false, std::nullopt, {"slow", "net"}},
+      {"registration_test::ignored_tagged", CheckKind::Integration, true, "later", {"slow", "x-1"}},
+      {"registration_test::tagged_rows::first", CheckKind::Unit, true, std::nullopt, {"table"}},
   };
   const std::vector<CheckDescriptor> checks = registered_checks();
   for (const OptionCase& c : cases) {
@@ -122,7 +132,55 @@ TEST(RegisteredChecks, TakeTheirKindAndIgnoringFromTheirOptionsInAnyOrder) {
     EXPECT_EQ(found->kind, c.kind);
     EXPECT_EQ(found->ignore, c.ignore);
     EXPECT_EQ(found->ignore_message, c.reason);
+    EXPECT_EQ(found->tags, c.tags);
   }
+}
+
+// A tag is a word of letters, digits, `_` and `-`; any other stops the program before anything
+// runs, as does a check with more tags than it may carry.
+TEST(SortedChecks, RefusesTagsThatAreNotWords) {
+  struct TagCase {
+    std::vector<std::string> tags;
+    std::string_view message;  ///< empty when every tag is a word
+  };
+  const TagCase cases[] = {
+      {{"slow", "net-2", "A_b", "9"}, ""},
+      {{"slow", ""},
+       "the check `t::x` at checks/names.cpp:7:1 has the tag \"\", which is not a word: a tag is "
+       "letters, digits, `_` and `-`"},
+      {{"two words"},
+       "the check `t::x` at checks/names.cpp:7:1 has the tag \"two words\", which is not a word: "
+       "a tag is letters, digits, `_` and `-`"},
+      {{"@slow"},
+       "the check `t::x` at checks/names.cpp:7:1 has the tag \"@slow\", which is not a word: a "
+       "tag is letters, digits, `_` and `-`"},
+      {{"caf\xC3\xA9"},
+       "the check `t::x` at checks/names.cpp:7:1 has the tag \"caf\xC3\xA9\", which is not a "
+       "word: a tag is letters, digits, `_` and `-`"},
+      {{"a", "b", "c", "d", "e", "f", "g", "h"}, ""},
+      {{"a", "b", "c", "d", "e", "f", "g", "h", "i"},
+       "the check `t::x` at checks/names.cpp:7:1 carries more than 8 tags, the most a check may "
+       "carry"},
+  };
+  for (const TagCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    CheckDescriptor check = check_at("t::x", 7);
+    check.tags = c.tags;
+    const auto sorted = sorted_checks({check_at("t::fine", 3), check});
+    if (c.message.empty()) {
+      EXPECT_TRUE(sorted.has_value()) << sorted.error();
+    } else {
+      ASSERT_FALSE(sorted.has_value());
+      EXPECT_EQ(sorted.error(), c.message);
+    }
+  }
+}
+
+// Nine tags over two options: the ninth is kept, so that the program stops at start.
+TEST(CheckOption, KeepsOneTagTooManyForTheRunnerToReport) {
+  constexpr CheckOption option{tags("a", "b", "c", "d", "e", "f", "g", "h"), tags("i", "j")};
+  static_assert(option.tag_count == MAX_CHECK_TAGS + 1);
+  EXPECT_EQ(std::string_view(option.tags[MAX_CHECK_TAGS]), "i");
 }
 
 TEST(ProgramChecks, HandWrittenChecksKeepTheKindTheySet) {

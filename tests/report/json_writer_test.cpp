@@ -223,6 +223,34 @@ TEST(JsonWriter, ListsTheRegistry) {
       one.bytes().ends_with("\"tests\": 1, \"benchmarks\": 0, \"total\": 1, \"ignored\": 1 }\n"));
 }
 
+// A check's tags follow its span as a "tags" member, in the order given; a check without tags
+// has no such member (above).
+TEST(JsonWriter, ListsTagsOfACheckThatHasThem) {
+  CheckDescriptor slow = named("t::slow");
+  slow.source_path = "t.cpp";
+  slow.start_line = 3;
+  slow.start_col = 1;
+  slow.end_line = 3;
+  slow.end_col = 20;
+  slow.tags = {"slow", "net-2", "a_b"};
+  CheckDescriptor one = named("t::one");
+  one.tags = {"x"};
+  MemorySink sink;
+  JsonWriter writer(sink);
+  ASSERT_TRUE(play_listing(writer, {slow, one}).has_value());
+  EXPECT_EQ(sink.bytes(),
+            "{ \"type\": \"suite\", \"event\": \"discovery\" }\n"
+            "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"t::slow\", \"ignore\": "
+            "false, \"ignore_message\": \"\", \"source_path\": \"t.cpp\", \"start_line\": 3, "
+            "\"start_col\": 1, \"end_line\": 3, \"end_col\": 20, \"tags\": [\"slow\", \"net-2\", "
+            "\"a_b\"] }\n"
+            "{ \"type\": \"test\", \"event\": \"discovered\", \"name\": \"t::one\", \"ignore\": "
+            "false, \"ignore_message\": \"\", \"source_path\": \"\", \"start_line\": 0, "
+            "\"start_col\": 0, \"end_line\": 0, \"end_col\": 0, \"tags\": [\"x\"] }\n"
+            "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": 2, \"benchmarks\": 0, "
+            "\"total\": 2, \"ignored\": 0 }\n");
+}
+
 // Each line reaches the sink in one write of the whole line, line feed included; the writer
 // never flushes.
 TEST(JsonWriter, OneWritePerLineNoFlush) {

@@ -161,6 +161,45 @@ std::vector<std::string> shuffled(std::uint64_t seed, const std::vector<std::str
 // Pinned orders of the sixteen names, so that any change to the hash, the framing of the names
 // or the exchange loop shows up here. Recorded from this implementation, whose hash is checked
 // against the published vectors in siphash_test.cpp.
+// Checks with tags beside one without: `@tag` filters and skips pick by carrying the tag, a
+// whole word, with or without --exact; other patterns still match names.
+TEST(SelectChecks, PicksByTags) {
+  std::vector<CheckDescriptor> registry =
+      registry_of({"m::parse_slow", "m::fetch", "m::parse", "m::both", "m::@slow"});
+  registry[0].tags = {"slow"};
+  registry[1].tags = {"net"};
+  registry[3].tags = {"net", "slow"};
+  using Names = std::vector<std::string>;
+  const SelectCase cases[] = {
+      {"a tag filter", with({"@slow"}), Names{"m::parse_slow", "m::both"}},
+      {"a tag filter and a name filter: the union", with({"@slow", "parse"}),
+       Names{"m::parse_slow", "m::parse", "m::both"}},
+      {"two tag filters", with({"@net", "@slow"}), Names{"m::parse_slow", "m::fetch", "m::both"}},
+      {"a tag is matched whole, not as a part", with({"@slo"}), Names{}},
+      {"tags are case-sensitive", with({"@SLOW"}), Names{}},
+      {"a tag filter never matches a name that holds it", with({"@slow"}),
+       Names{"m::parse_slow", "m::both"}},
+      {"a bare @ names no tag", with({"@"}), Names{}},
+      {"--exact leaves tag filters as they are", with({"@slow"}, {}, true),
+       Names{"m::parse_slow", "m::both"}},
+      {"--exact with a tag filter and a full name", with({"@net", "m::parse"}, {}, true),
+       Names{"m::fetch", "m::parse", "m::both"}},
+      {"a tag skip", with({}, {"@net"}), Names{"m::parse_slow", "m::parse", "m::@slow"}},
+      {"a tag skip drops what a tag filter kept", with({"@slow"}, {"@net"}),
+       Names{"m::parse_slow"}},
+      {"a tag skip with --exact", with({"m::parse_slow", "m::parse"}, {"@slow"}, true),
+       Names{"m::parse"}},
+      {"a name skip beside a tag filter", with({"@slow"}, {"both"}), Names{"m::parse_slow"}},
+  };
+  for (const SelectCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(names_of(select_checks(c.options, registry)), c.want);
+  }
+  const std::vector<CheckDescriptor> kept = select_checks(with({"@net"}), registry);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[1], registry[3]);  // the tags travel with the check
+}
+
 TEST(ShuffleChecks, GivesThePinnedOrders) {
   struct Pinned {
     std::uint64_t seed;

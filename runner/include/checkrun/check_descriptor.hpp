@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace checkrun {
 
@@ -37,6 +38,7 @@ struct CheckDescriptor {
   CheckFn entry = nullptr;
   CaseFn case_entry = nullptr;  ///< a row of a table check: called with case_index, not entry
   std::size_t case_index = 0;
+  std::vector<std::string> tags{};  ///< words that `@tag` selects and CTest takes as labels
 };
 
 /// Whether two descriptors are the same in every field.
@@ -46,7 +48,7 @@ inline bool operator==(const CheckDescriptor& a, const CheckDescriptor& b) {
          a.start_col == b.start_col && a.end_line == b.end_line && a.end_col == b.end_col &&
          a.should_fail == b.should_fail && a.should_fail_message == b.should_fail_message &&
          a.bench == b.bench && a.kind == b.kind && a.entry == b.entry &&
-         a.case_entry == b.case_entry && a.case_index == b.case_index;
+         a.case_entry == b.case_entry && a.case_index == b.case_index && a.tags == b.tags;
 }
 inline bool operator!=(const CheckDescriptor& a, const CheckDescriptor& b) { return !(a == b); }
 

@@ -7,8 +7,11 @@
 //   CHECKRUN_CHECK(id, checkrun::ignored) { body }  skipped unless ignored checks are asked for;
 //                                                   checkrun::ignored("reason") shows the reason
 //   CHECKRUN_CHECK(id, checkrun::integration)       of the integration kind (else the unit kind);
+//   CHECKRUN_CHECK(id, checkrun::tags("slow", "net"))  carries the tags, which `@slow`
+//                                                   selects and CTest takes as labels;
 //                                                   options combine in any order
 //   CHECKRUN_CASES(id, rows, row) { body }          one check per row, "module::id::label"
+//   CHECKRUN_CASES(id, rows, row, options...)       the same; every row takes the options
 //   CHECKRUN_CHECK_WITH(Fixture, id) { body }       body of a class derived from Fixture (set-up
 //                                                   and tear-down its constructor and destructor)
 //   CHECKRUN_TYPED(id, (T1, T2)) { body }           one check per type, "module::id::<T1>"; the
@@ -61,7 +64,7 @@
 //
 // Types
 //   CheckDescriptor, CheckKind, ShouldFail, CheckFn, CaseFn   checkrun/check_descriptor.hpp
-//   CheckOption, ignored, integration                         checkrun/check_option.hpp
+//   CheckOption, ignored, integration, tags                   checkrun/check_option.hpp
 //   SourcePos                                                 checkrun/source_pos.hpp
 //   debug_formatter<T>                                        checkrun/debug_formatter.hpp
 //   RunPresets                                                here, beside run_main
@@ -134,7 +137,9 @@
 /// register during static initialisation. CHECKRUN_CHECK(identifier, checkrun::ignored) and
 /// CHECKRUN_CHECK(identifier, checkrun::ignored("reason")) define a check that is skipped
 /// unless ignored checks are asked for. A check is of the unit kind, or of the integration kind
-/// with checkrun::integration; the options after the identifier combine in any order.
+/// with checkrun::integration. checkrun::tags("slow", "net") gives it tags (words of letters,
+/// digits, `_` and `-`): the filter `@slow` selects it and checkrun_discover_checks makes them
+/// its CTest labels. The options after the identifier combine in any order.
 #define CHECKRUN_CHECK CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CHECK
 
 /// Defines a table check, one check per row of `rows` (any range visible at namespace scope,
@@ -147,7 +152,8 @@
 ///
 /// Each row's check is named "module::identifier::" and the row's `label` member (text) when it
 /// has one, else the row's index from 0 ("math::doubles::zero", "math::doubles::1"); filters,
-/// listing and reports see each row as a check of its own.
+/// listing and reports see each row as a check of its own. Options after `row`, as those of
+/// CHECKRUN_CHECK, apply to every row.
 #define CHECKRUN_CASES CHECKRUN_DETAIL_SITE_AT_HERE CHECKRUN_DETAIL_CASES
 
 /// Defines the check `identifier` with a fixture, CHECKRUN_CHECK_WITH(Fixture, identifier) or

@@ -173,9 +173,10 @@ namespace checkrun::detail {
       ::checkrun::CheckOption{__VA_ARGS__}};                                            \
   static void CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)()
 
-// CHECKRUN_CASES(identifier, rows, row): as CHECKRUN_CHECK, with a function of the row and the
-// table's functions of `rows`.
-#define CHECKRUN_DETAIL_CASES(identifier, rows, row)                                               \
+// CHECKRUN_CASES(identifier, rows, row[, option...]): as CHECKRUN_CHECK, with a function of the
+// row and the table's functions of `rows`; the options apply to every row.
+#define CHECKRUN_DETAIL_CASES(...) CHECKRUN_DETAIL_CASES2(__VA_ARGS__, )
+#define CHECKRUN_DETAIL_CASES2(identifier, rows, row, ...)                                         \
   static void CHECKRUN_DETAIL_CONCAT(                                                              \
       checkrun_check_, identifier)(const ::checkrun::detail::RowOf<decltype(rows)>& row);          \
   static const ::checkrun::detail::CheckRegistration CHECKRUN_DETAIL_CONCAT(                       \
@@ -189,7 +190,8 @@ namespace checkrun::detail {
                                     [](::std::size_t checkrun_index_) {                            \
                                       CHECKRUN_DETAIL_CONCAT(checkrun_check_, identifier)          \
                                       (::checkrun::detail::row_at(rows, checkrun_index_));         \
-                                    }}};                                                           \
+                                    }},                                                            \
+      ::checkrun::CheckOption{__VA_ARGS__}};                                                       \
   static void CHECKRUN_DETAIL_CONCAT(                                                              \
       checkrun_check_, identifier)(const ::checkrun::detail::RowOf<decltype(rows)>& row)
 

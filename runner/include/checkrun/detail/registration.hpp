@@ -102,13 +102,7 @@ class CheckRegistration {
   }
   /// A table check: one check per row, named "module::function::label".
   CheckRegistration(const CheckSite& site, std::string_view function, std::string_view arguments,
-                    const CaseTable& table) noexcept;
-  /// A table check with the options of a CHECKRUN_CHECK, for every row.
-  CheckRegistration(const CheckSite& site, std::string_view function, std::string_view arguments,
-                    const CaseTable& table, const CheckOption& option) noexcept
-      : CheckRegistration(site, function, arguments, table) {
-    option_ = option;
-  }
+                    const CaseTable& table, const CheckOption& option = {}) noexcept;
   CheckRegistration(const CheckRegistration&) = delete;
   CheckRegistration& operator=(const CheckRegistration&) = delete;
 
