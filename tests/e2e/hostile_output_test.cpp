@@ -31,25 +31,10 @@ ChildResult run_hostile(const std::vector<std::string>& args, const std::string&
   return testsupport::run_child(spec);
 }
 
-// Runs `command` with `path` appended; its exit status and what it printed.
-std::pair<int, std::string> run_tool(const std::string& command, const std::string& path) {
-  const std::string line = command + " '" + path + "' 2>&1";
-  FILE* pipe = ::popen(line.c_str(), "r");
-  if (pipe == nullptr) return {-1, "popen failed"};
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  return {::pclose(pipe), out};
-}
-
-bool have(const char* command) {
-  return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 const char* const THREADS[] = {"--test-threads=1", "--test-threads=4"};
 
 TEST(HostileOutput, JunitDocumentsAreWellFormed) {
-  if (!have("xmllint")) GTEST_SKIP() << "xmllint is not available";
+  if (!testsupport::have_command("xmllint")) GTEST_SKIP() << "xmllint is not available";
   for (const char* threads : THREADS) {
     SCOPED_TRACE(threads);
     const testsupport::TempDir dir;
@@ -62,7 +47,7 @@ TEST(HostileOutput, JunitDocumentsAreWellFormed) {
     const std::string out_path = dir.file("stdout.xml");
     testsupport::write_file(out_path, r.out);
     for (const std::string& path : {out_path, file}) {
-      const auto [status, said] = run_tool("xmllint --noout", path);
+      const auto [status, said] = testsupport::run_tool("xmllint --noout", path);
       EXPECT_EQ(status, 0) << path << ": " << said;
     }
     // The colour code is there in its debug form, not as the raw byte.
@@ -82,7 +67,7 @@ TEST(HostileOutput, JsonLinesParse) {
     const std::string path = dir.file("events.jsonl");
     testsupport::write_file(path, r.out);
     // Each line parses; the witness passed and the three others failed.
-    const auto [status, said] = run_tool(
+    const auto [status, said] = testsupport::run_tool(
         "python3 -c 'import json,sys\n"
         "events = [json.loads(l) for l in open(sys.argv[1], encoding=\"utf-8\")]\n"
         "done = sorted((e[\"name\"], e[\"event\"]) for e in events\n"

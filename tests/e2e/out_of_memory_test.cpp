@@ -72,21 +72,6 @@ std::size_t count_of(const std::string& text, const std::string& part) {
   return count;
 }
 
-// Runs `command` with `path` appended; its exit status and what it printed.
-std::pair<int, std::string> run_tool(const std::string& command, const std::string& path) {
-  const std::string line = command + " '" + path + "' 2>&1";
-  FILE* pipe = ::popen(line.c_str(), "r");
-  if (pipe == nullptr) return {-1, "popen failed"};
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  return {::pclose(pipe), out};
-}
-
-bool have(const char* command) {
-  return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 TEST(OutOfMemory, PrettyReportIsFinished) {
   if (testsupport::SANITIZED) GTEST_SKIP() << SANITIZED_REASON;
   for (const char* threads : THREADS) {
@@ -112,7 +97,7 @@ TEST(OutOfMemory, PrettyReportIsFinished) {
 
 TEST(OutOfMemory, JunitDocumentsAreFinished) {
   if (testsupport::SANITIZED) GTEST_SKIP() << SANITIZED_REASON;
-  if (!have("xmllint")) GTEST_SKIP() << "xmllint is not available";
+  if (!testsupport::have_command("xmllint")) GTEST_SKIP() << "xmllint is not available";
   for (const char* threads : THREADS) {
     SCOPED_TRACE(threads);
     const testsupport::TempDir dir;
@@ -132,7 +117,7 @@ TEST(OutOfMemory, JunitDocumentsAreFinished) {
                 2U)
           << document;
       EXPECT_TRUE(document.ends_with("</testsuite></testsuites>\n")) << document;
-      const auto [status, said] = run_tool("xmllint --noout", path);
+      const auto [status, said] = testsupport::run_tool("xmllint --noout", path);
       EXPECT_EQ(status, 0) << path << ": " << said;
     }
   }
@@ -153,7 +138,7 @@ TEST(OutOfMemory, JsonEventsAreFinished) {
     testsupport::write_file(path, r.out);
     // Each line parses; each check's end says how it ended and whether its output holds the
     // failure's message; the last line closes the run.
-    const auto [status, said] = run_tool(
+    const auto [status, said] = testsupport::run_tool(
         "python3 -c 'import json,sys\n"
         "events = [json.loads(l) for l in open(sys.argv[1], encoding=\"utf-8\")]\n"
         "text = \"check threw an exception of type `std::bad_alloc`\\n\"\n"

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -254,6 +255,20 @@ ChildResult run_program(const std::string& path, const std::string& name,
   spec.env.insert(spec.env.end(), env.begin(), env.end());
   spec.out = out;
   return run_child(spec);
+}
+
+std::pair<int, std::string> run_tool(const std::string& command, const std::string& path) {
+  const std::string line = command + " '" + path + "' 2>&1";
+  FILE* pipe = ::popen(line.c_str(), "r");
+  if (pipe == nullptr) return {-1, "popen failed"};
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  return {::pclose(pipe), out};
+}
+
+bool have_command(const char* command) {
+  return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 }  // namespace testsupport

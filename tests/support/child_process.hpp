@@ -81,6 +81,13 @@ ChildResult run_program(const std::string& path, const std::string& name,
                         const std::vector<std::string>& args,
                         const std::vector<std::string>& env = {}, Stream out = Stream::Pipe);
 
+/// Runs the shell command `command` with `path` appended, quoted; its exit status (as pclose
+/// gives it) and what it printed on standard output and error.
+std::pair<int, std::string> run_tool(const std::string& command, const std::string& path);
+
+/// Whether the shell finds `command`.
+bool have_command(const char* command);
+
 }  // namespace testsupport
 
 #endif
